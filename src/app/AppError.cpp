@@ -1,0 +1,4 @@
+#include "app/AppError.h"
+
+AppError::AppError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}

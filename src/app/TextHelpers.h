@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+// Small text helpers shared by the exchange, the expense tab and the NF-e import.
+
+// Valor without any occurrence of the one character Caractere; any other Caractere changes nothing.
+QString TiraCaractere(const QString& Valor, const QString& Caractere);
+
+// Valor with every CharAntigo replaced by CharNovo (both one character; otherwise Valor unchanged).
+QString TrocaCaracter(const QString& Valor, const QString& CharAntigo, const QString& CharNovo);
+
+// Texto left-padded with "0" to Qtde characters; never cut.
+QString ColocaZero(const QString& Texto, int Qtde);
+
+// "yyyymmdd" to "dd/mm/yyyy"; "00000000" gives the empty text; no valid date raises an AppError.
+QString FormataData(const QString& data);
+
+// "hhmmss" to "hh:mm:ss" without any check; "000000" gives the empty text.
+QString FormataHora(const QString& hora);

@@ -1,0 +1,27 @@
+#include "data/FbClient.h"
+
+#include "app/Win1252.h"
+
+#include <vector>
+
+namespace FbClient {
+
+Firebird::IMaster* master() {
+    static Firebird::IMaster* const instance = Firebird::fb_get_master_interface();
+    return instance;
+}
+
+Firebird::IUtil* util() { return master()->getUtilInterface(); }
+
+QString messageOf(const Firebird::FbException& error) {
+    std::vector<char> buffer(1024);
+    for (;;) {
+        const unsigned length = util()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()),
+                                                     error.getStatus());
+        if (length < buffer.size() - 1 || buffer.size() >= 65536)
+            return Win1252::decode(buffer.data(), static_cast<qsizetype>(length)).trimmed();
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+} // namespace FbClient

@@ -1,0 +1,44 @@
+#pragma once
+#include "support/TempFolder.h"
+
+#include "app/Clock.h"
+#include "app/Surroundings.h"
+#include "data/FbConnection.h"
+#include "data/TDM.h"
+
+#include <memory>
+
+// A clock that gives known times: each reading one second after the one before.
+class SteppingClock final : public Clock {
+public:
+    explicit SteppingClock(QDateTime start = QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0))) : next_(start) {}
+    QDateTime now() const override {
+        const QDateTime current = next_;
+        next_ = next_.addSecs(1);
+        return current;
+    }
+    QDateTime peek() const { return next_; }
+
+private:
+    mutable QDateTime next_;
+};
+
+// A real embedded Firebird database made from db/schema.sql in a temporary folder.
+class TestDatabase {
+public:
+    enum class Content { SchemaOnly, DemoData };
+    explicit TestDatabase(Content content = Content::SchemaOnly);
+
+    const QString& path() const { return path_; }
+    const TempFolder& folder() const { return folder_; }
+    // A second connection, as another workstation would have.
+    std::unique_ptr<FbConnection> connect() const;
+    void exec(const QString& sql) const;            // runs and commits a statement
+    void execScript(const QString& script) const;
+    qint64 count(const QString& table, const QString& where = {}) const;
+    QString scalar(const QString& sql) const;       // first column of the first row, as text
+
+private:
+    TempFolder folder_;
+    QString path_;
+};
