@@ -11,3 +11,6 @@ public:
 private:
     QString message_;
 };
+
+// The message of any error, as the user is shown it.
+QString errorMessage(const std::exception& error);

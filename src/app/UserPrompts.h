@@ -27,3 +27,16 @@ public:
     // The application's default error display.
     virtual void showError(const QString& message) = 0;
 };
+
+#include "app/AppError.h"
+
+// The one catch at the top of every user action: the error's message is shown and what was
+// done before it stays done. No error crosses the event loop.
+template <class F>
+void runShowingErrors(UserPrompts& prompts, F&& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        prompts.showError(errorMessage(error));
+    }
+}

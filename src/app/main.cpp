@@ -1,0 +1,31 @@
+#include "app/Clock.h"
+#include "app/QtUserPrompts.h"
+#include "app/Surroundings.h"
+#include "app/TfrmPrincipal.h"
+#include "data/TDM.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("rerOVO"));
+    application.setQuitOnLastWindowClosed(true);
+
+    SystemClock clock;
+    QtUserPrompts prompts;
+    const Surroundings surroundings = Surroundings::ofThisProcess(clock);
+
+    TDM::Context context;
+    context.arguments = application.arguments().mid(1);
+    context.surroundings = surroundings;
+    context.prompts = &prompts;
+    // A failed start-up still creates and shows the window, then ends as soon as the loop runs.
+    context.requestQuit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+    TDM DM(std::move(context));
+
+    TfrmPrincipal frmPrincipal(DM, prompts, surroundings);
+    prompts.setParent(&frmPrincipal);
+    frmPrincipal.show();
+    return application.exec();
+}

@@ -221,14 +221,14 @@ void RecordSet::first() {
     finishEditing();
     setCursor(0);
     rebindNested();
-    notify();
+    notify(Change::Cursor);
 }
 
 void RecordSet::last() {
     finishEditing();
     setCursor(recordCount() - 1);
     rebindNested();
-    notify();
+    notify(Change::Cursor);
 }
 
 void RecordSet::next() {
@@ -237,7 +237,7 @@ void RecordSet::next() {
         ++cursor_;
         bof_ = false;
         rebindNested();
-        notify();
+        notify(Change::Cursor);
     } else {
         eof_ = true;
     }
@@ -249,7 +249,7 @@ void RecordSet::prior() {
         --cursor_;
         eof_ = false;
         rebindNested();
-        notify();
+        notify(Change::Cursor);
     } else {
         bof_ = true;
     }
@@ -260,7 +260,7 @@ void RecordSet::moveTo(int index) {
     finishEditing();
     setCursor(index);
     rebindNested();
-    notify();
+    notify(Change::Cursor);
 }
 
 bool RecordSet::locate(const QString& column, const Value& value, bool caseInsensitive) {
@@ -270,7 +270,7 @@ bool RecordSet::locate(const QString& column, const Value& value, bool caseInsen
         if (!sameValue(view_[i]->values[static_cast<std::size_t>(index)], value, caseInsensitive)) continue;
         setCursor(static_cast<int>(i));
         rebindNested();
-        notify();
+        notify(Change::Cursor);
         return true;
     }
     return false;
@@ -584,6 +584,6 @@ int RecordSet::subscribe(Listener listener) {
 
 void RecordSet::unsubscribe(int id) { listeners_.erase(id); }
 
-void RecordSet::notify() {
-    for (auto& [id, listener] : listeners_) listener();
+void RecordSet::notify(Change change) {
+    for (auto& [id, listener] : listeners_) listener(change);
 }

@@ -23,7 +23,8 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     using Event = std::function<void(RecordSet&)>;
     using LookupResolver = std::function<const RecordSet*(const QString& name)>;
-    using Listener = std::function<void()>;
+    enum class Change { Rows, Cursor }; // what a listener is told: the rows changed, or only the cursor moved
+    using Listener = std::function<void(Change)>;
 
     RecordSet(QString name, std::vector<FieldDef> fields);
     ~RecordSet();
@@ -111,7 +112,7 @@ private:
     void rebuildView(const Row* keepOn = nullptr);
     void setCursor(int index);
     void rebindNested();
-    void notify();
+    void notify(Change change = Change::Rows);
     void completeNestedEdits();
     void cancelNestedEdits();
     void storeEditBuffer();

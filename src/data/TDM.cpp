@@ -24,7 +24,8 @@ TDM::TDM(Context context) : context_(std::move(context)) {
     search.queryName = u"sqlPesquisa"_qs;
     auto pesquisa = std::make_unique<RecordSet>(search.recordSetName, std::vector<FieldDef>{});
     providers_.push_back(std::make_unique<Provider>(connectionSource_, search, Provider::Columns::FromQuery));
-    pesquisa->setProvider(providers_.back().get());
+    dspPesquisa_ = providers_.back().get();
+    pesquisa->setProvider(dspPesquisa_);
     cdsPesquisa_ = pesquisa.get();
     byName_[cdsPesquisa_->name()] = cdsPesquisa_;
     ownedSets_.push_back(std::move(pesquisa));
@@ -235,4 +236,20 @@ void TDM::cdsProcesso_DUE_Item_AtributoBeforePost(RecordSet& DataSet) {
         DataSet.setValue(u"CRIACAO"_qs, stamp());
     }
     DataSet.setValue(u"ALTERACAO"_qs, stamp());
+}
+
+// ---- search ----
+
+QString TDM::Pesquisar(const QString& tabela, const QString& campos, int QtdCampos, const QString& retorno) {
+    vEscolheuRegistro = false;
+    RecordSet& pesquisa = *cdsPesquisa_;
+    pesquisa.setFiltered(false);
+    pesquisa.setFilter(QString());
+    pesquisa.close();
+    dspPesquisa_->setQueryText(u"SELECT "_qs + campos + u" FROM "_qs + tabela);
+    pesquisa.open();
+    vQtdeCampos = QtdCampos;
+    vEscolheuRegistro = context_.prompts->pickRecord(pesquisa, vQtdeCampos, u"Pesquisar"_qs);
+    if (!vEscolheuRegistro) return {};
+    return pesquisa.value(retorno).toText();
 }

@@ -64,6 +64,11 @@ public:
     void cdsProcesso_DUE_ItemBeforePost(RecordSet& DataSet);
     void cdsProcesso_DUE_Item_AtributoBeforePost(RecordSet& DataSet);
 
+    // The generic search: "SELECT campos FROM tabela" in the pick list, searchable by its first
+    // QtdCampos columns; gives column `retorno` of the chosen row as text, or the empty text.
+    QString Pesquisar(const QString& tabela, const QString& campos, int QtdCampos, const QString& retorno);
+    Provider& dspPesquisa() const { return *dspPesquisa_; }
+
     bool vEscolheuRegistro = false;
     int vQtdeCampos = 0;
 
@@ -88,5 +93,6 @@ private:
     RecordSet* cdsPesquisa_ = nullptr;
     RecordSet* cdsNFeTemp_ = nullptr;
     Provider* dspProcesso_ = nullptr;
+    Provider* dspPesquisa_ = nullptr;
     QString sqlProximoCodigo_;
 };

@@ -1,0 +1,83 @@
+#pragma once
+#include "app/Surroundings.h"
+#include "app/UserPrompts.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class RecordSet;
+class RecordSetModel;
+class TDM;
+class UserPrompts;
+
+// The module's working window: the inputs of every exchange with the Z-UL platform, the
+// operation, the shipment list, the follow-up and expense tabs and the last document exchanged.
+class TfrmPrincipal : public QWidget {
+    Q_OBJECT
+public:
+    TfrmPrincipal(TDM& DM, UserPrompts& prompts, Surroundings surroundings, QWidget* parent = nullptr);
+    ~TfrmPrincipal() override;
+
+    void FormShow();
+    void DBGrid1DblClick();
+    void spdProcessoPesqClick();
+    void PesquisarProcesso();
+
+    // The text of a box as the user sees it: an empty date box reads "  /  /    ".
+    static QString boxText(const QLineEdit* box);
+
+    RecordSet& cdsTemp() const { return *cdsTemp_; }
+    QString vDUEID;
+
+    // Runs a user action with the one catch that shows its error; nothing escapes to the event loop.
+    template <class F>
+    void handle(F&& action);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildTopRow();
+    void buildShipmentGrid();
+    void buildTabs();
+    void buildFollowUpTab(QWidget* tab);
+    void buildMemo();
+    QLineEdit* addFollowUpBox(QWidget* tab, int column, int row, const QString& label, const QString& name, bool date);
+
+    TDM& DM_;
+    UserPrompts& prompts_;
+    Surroundings surroundings_;
+    std::unique_ptr<RecordSet> cdsTemp_;
+
+    QLineEdit* edtBroker_ = nullptr;
+    QLineEdit* edtCliente_ = nullptr;
+    QLineEdit* edtPalavraChave_ = nullptr;
+    QLineEdit* edtEmbarque_ = nullptr;
+    QLineEdit* edtProcesso_ = nullptr;
+    QToolButton* spdProcessoPesq_ = nullptr;
+    QComboBox* cboOperacao_ = nullptr;
+    QPushButton* Button1_ = nullptr;
+    QTableView* DBGrid1_ = nullptr;
+    RecordSetModel* DBGrid1Model_ = nullptr;
+    QTabWidget* PageControl1_ = nullptr;
+    QWidget* tsFollowUp_ = nullptr;
+    QWidget* tsPrestacaoConta_ = nullptr;
+    QPlainTextEdit* Memo2_ = nullptr;
+    QMenu* PopupMenu1_ = nullptr;
+    QStatusBar* StatusBar1_ = nullptr;
+};
+
+template <class F>
+void TfrmPrincipal::handle(F&& action) {
+    runShowingErrors(prompts_, std::forward<F>(action));
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "support/ScriptedPrompts.h"
+#include "support/TestDatabase.h"
+
+#include "data/TDM.h"
+
+#include <memory>
+
+// A data module of its own on a database of its own, with scripted prompts and a stepping clock.
+struct DataModuleFixture {
+    explicit DataModuleFixture(TestDatabase::Content content = TestDatabase::Content::DemoData)
+        : db(content) {}
+
+    std::unique_ptr<TDM> makeDataModule(QStringList arguments) {
+        TDM::Context context;
+        context.arguments = std::move(arguments);
+        context.surroundings.programFolder = db.folder().path();
+        context.surroundings.workingFolder = db.folder().path();
+        context.surroundings.hostIniPath = db.folder().file(u"QUELBRA.INI"_qs);
+        context.surroundings.clock = &clock;
+        context.prompts = &prompts;
+        context.requestQuit = [this] { ++quitRequests; };
+        return std::make_unique<TDM>(std::move(context));
+    }
+    std::unique_ptr<TDM> makeDataModule() { return makeDataModule({db.path()}); }
+
+    TestDatabase db;
+    SteppingClock clock;
+    ScriptedPrompts prompts;
+    int quitRequests = 0;
+};

@@ -1,0 +1,143 @@
+#include "app/TfrmPrincipal.h"
+#include "data/RecordSet.h"
+#include "support/DataModuleFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kTopBoxes = {u"edtBroker"_qs, u"edtCliente"_qs, u"edtPalavraChave"_qs, u"edtEmbarque"_qs,
+                               u"edtProcesso"_qs};
+
+class MainWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    std::unique_ptr<TfrmPrincipal> makeWindow() {
+        dm = f.makeDataModule();
+        Surroundings s;
+        s.programFolder = f.db.folder().path();
+        s.workingFolder = f.db.folder().path();
+        s.clock = &f.clock;
+        return std::make_unique<TfrmPrincipal>(*dm, f.prompts, s);
+    }
+
+    template <class T>
+    static T* child(QWidget& w, const QString& name) {
+        T* found = w.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    DataModuleFixture f;
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(MainWindow, ControlsCarryTheirNamesCaptionsAndSizes) {
+    auto w = makeWindow();
+    EXPECT_EQ(w->windowTitle(), u"Z-UL"_qs);
+    EXPECT_EQ(w->size(), QSize(870, 570));
+    auto* operations = child<QComboBox>(*w, u"cboOperacao"_qs);
+    QStringList items;
+    for (int i = 0; i < operations->count(); ++i) items << operations->itemText(i);
+    EXPECT_EQ(items, (QStringList{u"CONSULTA LISTA GTE"_qs, u"CONSULTA EMBARQUE GTE"_qs, u"ATUALIZA EMBARQUE GTE"_qs,
+                                  u"CONSULTA PRESTAÇÃO DE CONTAS"_qs, u"ATUALIZA PRESTAÇÃO DE CONTAS"_qs}));
+    EXPECT_EQ(child<QPushButton>(*w, u"Button1"_qs)->text(), u"Enviar p/ Z-UL"_qs);
+    auto* pages = child<QTabWidget>(*w, u"PageControl1"_qs);
+    EXPECT_EQ(pages->size(), QSize(854, 291));
+    EXPECT_EQ(pages->tabText(0), u"FollowUp"_qs);
+    EXPECT_EQ(pages->tabText(1), u"Prestação de Contas"_qs);
+    EXPECT_EQ(child<QPlainTextEdit>(*w, u"Memo2"_qs)->size(), QSize(854, 89));
+    auto* menu = child<QMenu>(*w, u"PopupMenu1"_qs);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->objectName(), u"SalvarXML1"_qs);
+    EXPECT_EQ(menu->actions()[0]->text(), u"REQUEST - Salvar XML"_qs);
+    EXPECT_EQ(menu->actions()[1]->objectName(), u"RESPOSTASalvarXML1"_qs);
+    EXPECT_EQ(menu->actions()[1]->text(), u"RESPOSTA - Salvar XML"_qs);
+
+    auto* grid = child<QTableView>(*w, u"DBGrid1"_qs);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), u"Embarque"_qs);
+    EXPECT_EQ(grid->columnWidth(0), 300);
+    EXPECT_EQ(grid->columnWidth(1), 120);
+    EXPECT_EQ(grid->columnWidth(2), 90);
+
+    // 32 follow-up boxes, each with its label as buddy; date boxes read "  /  /    " when empty.
+    auto* followUp = child<QWidget>(*w, u"tsFollowUp"_qs);
+    EXPECT_EQ(followUp->findChildren<QLineEdit*>().size(), 32);
+    const std::vector<std::pair<QString, QString>> samples = {
+        {u"edtFollowUp_ETD"_qs, u"ETD"_qs}, {u"edtFollowUp_1Entrega"_qs, u"1º Entrega"_qs},
+        {u"edtFollowUp_DtChegArmazem"_qs, u"Dt Cheg. Armazém"_qs}, {u"edtDataCE"_qs, u"Data CE"_qs}};
+    for (const auto& [name, label] : samples) {
+        auto* box = child<QLineEdit>(*followUp, name);
+        bool found = false;
+        for (QLabel* l : followUp->findChildren<QLabel*>())
+            if (l->buddy() == box) found = l->text() == label;
+        EXPECT_TRUE(found) << name.toStdString();
+    }
+    int dateBoxes = 0;
+    for (QLineEdit* box : followUp->findChildren<QLineEdit*>())
+        if (TfrmPrincipal::boxText(box) == u"  /  /    "_qs) ++dateBoxes;
+    EXPECT_EQ(dateBoxes, 10);
+    EXPECT_EQ(TfrmPrincipal::boxText(child<QLineEdit>(*followUp, u"edtFollowUp_DtColegaCarga"_qs)), QString());
+}
+
+TEST_F(MainWindow, WithoutItsIniFileTheTopBoxesStayEmpty) {
+    auto w = makeWindow();
+    w->vDUEID = u"DUE-ANTERIOR"_qs;
+    child<QTabWidget>(*w, u"PageControl1"_qs)->setCurrentIndex(1);
+    w->show();
+    for (const QString& name : kTopBoxes) EXPECT_EQ(child<QLineEdit>(*w, name)->text(), QString()) << name.toStdString();
+    EXPECT_EQ(child<QComboBox>(*w, u"cboOperacao"_qs)->currentIndex(), 0);
+    EXPECT_EQ(child<QTabWidget>(*w, u"PageControl1"_qs)->currentWidget()->objectName(), u"tsFollowUp"_qs);
+    EXPECT_TRUE(w->vDUEID.isEmpty());
+    EXPECT_TRUE(f.prompts.shown.empty());
+}
+
+TEST_F(MainWindow, ShowingTheWindowFillsTheTopBoxesFromItsIniFile) {
+    f.db.folder().write(u"REROVO.INI"_qs, u"[config]\r\nbroker=111\r\nCLIENTE = 222 \r\nPALAVRA-CHAVE=Chave Ç\r\n"
+                                          u"EMBARQUE=0080012345\r\nPROCESSO=EXP-0001/24\r\n"_qs);
+    auto w = makeWindow();
+    w->show();
+    const QStringList expected = {u"111"_qs, u"222"_qs, u"Chave Ç"_qs, u"0080012345"_qs, u"EXP-0001/24"_qs};
+    for (qsizetype i = 0; i < kTopBoxes.size(); ++i)
+        EXPECT_EQ(child<QLineEdit>(*w, kTopBoxes[i])->text(), expected[i]);
+}
+
+TEST_F(MainWindow, DoubleClickOnTheShipmentListCopiesTheCurrentShipment) {
+    auto w = makeWindow();
+    auto* shipment = child<QLineEdit>(*w, u"edtEmbarque"_qs);
+    shipment->setText(u"digitado"_qs);
+    w->DBGrid1DblClick();
+    EXPECT_EQ(shipment->text(), QString()); // an empty list copies the empty text
+
+    RecordSet& list = w->cdsTemp();
+    for (const char16_t* s : {u"0080000001", u"0080000002", u"0080000003"}) {
+        list.append();
+        list.setValue(u"EMBARQUE"_qs, QString::fromUtf16(s));
+        list.post();
+    }
+    auto* grid = child<QTableView>(*w, u"DBGrid1"_qs);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    grid->selectRow(1); // the user clicks the second row
+    EXPECT_EQ(list.recNo(), 1);
+    shipment->setText(u"digitado"_qs);
+    w->DBGrid1DblClick();
+    EXPECT_EQ(shipment->text(), u"0080000002"_qs);
+}
+
+} // namespace
