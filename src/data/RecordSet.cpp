@@ -202,16 +202,27 @@ void RecordSet::rebuildView(const Row* keepOn) {
     setCursor(index);
 }
 
+// Points the nested sets at the children of the current row. A nested set that still shows the
+// same children keeps its cursor and its editing; one that shows other children starts afresh.
 void RecordSet::rebindNested() {
     Row* current = currentRow();
     for (RecordSet* child : nestedSets_) {
-        child->state_ = state_ == State::Inactive ? State::Inactive : State::Browse;
-        child->insertRow_.reset();
-        child->editValues_.clear();
-        child->modified_ = false;
-        child->boundRows_ = current ? &current->children[static_cast<std::size_t>(child->nestedSlot_)] : nullptr;
-        child->cursor_ = -1;
-        child->rebuildView();
+        RowList* list = current ? &current->children[static_cast<std::size_t>(child->nestedSlot_)] : nullptr;
+        const bool sameChildren = list && list == child->boundRows_ && child->state_ != State::Inactive;
+        if (sameChildren) {
+            const Row* keep = child->cursor_ >= 0 && child->cursor_ < child->recordCount()
+                                  ? child->view_[static_cast<std::size_t>(child->cursor_)]
+                                  : nullptr;
+            child->rebuildView(keep);
+        } else {
+            child->state_ = state_ == State::Inactive ? State::Inactive : State::Browse;
+            child->insertRow_.reset();
+            child->editValues_.clear();
+            child->modified_ = false;
+            child->boundRows_ = list;
+            child->cursor_ = -1;
+            child->rebuildView();
+        }
         child->rebindNested();
         child->notify();
     }
