@@ -9,6 +9,9 @@
 
 #include <ibase.h>
 
+#include <array>
+#include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -40,16 +43,6 @@ FieldDef fieldFromColumn(const ColumnInfo& column) {
     }
 }
 
-// The identity of a parent row as its children see it: the values of the linking columns.
-QString linkKey(const std::vector<Value>& values, const std::vector<int>& columns) {
-    QString key;
-    for (int c : columns) {
-        key += values[static_cast<std::size_t>(c)].toText();
-        key += u'\x1f';
-    }
-    return key;
-}
-
 std::vector<int> indexesOf(const RecordSet& set, const QStringList& names) {
     std::vector<int> indexes;
     for (const QString& name : names) indexes.push_back(set.requireField(name));
@@ -68,11 +61,64 @@ std::vector<int> indexesIn(const TableDef& def, const QStringList& names) {
     return indexes;
 }
 
+// The order of "order by" on the identifying columns: nulls first, then ascending.
+void sortByColumns(std::vector<std::unique_ptr<Row>>& rows, const std::vector<int>& columns) {
+    if (rows.size() < 2) return;
+    std::stable_sort(rows.begin(), rows.end(), [&](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) {
+        for (int c : columns) {
+            const Value& x = a->values[static_cast<std::size_t>(c)];
+            const Value& y = b->values[static_cast<std::size_t>(c)];
+            if (x.isNull() != y.isNull()) return x.isNull();
+            if (x.isNull()) continue;
+            const qint64 xv = x.toInteger(), yv = y.toInteger();
+            if (xv != yv) return xv < yv;
+        }
+        return false;
+    });
+}
+
 AppError rowNotFound(const TableDef& def) {
     return AppError(u"O registro de %1 não foi encontrado: foi alterado ou excluído por outro usuário"_qs.arg(def.table));
 }
 
 } // namespace
+
+struct Provider::LinkKeyHash {
+    std::size_t operator()(const LinkKey& key) const {
+        std::size_t h = 0;
+        for (qint64 v : key) h = h * 1000003u ^ std::hash<qint64>()(v);
+        return h;
+    }
+};
+
+struct Provider::ParentIndex {
+    std::unordered_map<LinkKey, Row*, LinkKeyHash> byKey;
+    std::vector<qint64> firstValues; // distinct values of the first link column, ascending
+};
+
+// A null never links.
+std::optional<Provider::LinkKey> Provider::linkKey(const std::vector<Value>& values, const std::vector<int>& columns) {
+    LinkKey key{};
+    for (std::size_t i = 0; i < columns.size() && i < key.size(); ++i) {
+        const Value& v = values[static_cast<std::size_t>(columns[i])];
+        if (v.kind() != Value::Kind::Integer) return std::nullopt;
+        key[i] = v.toInteger();
+    }
+    return key;
+}
+
+Provider::ParentIndex Provider::indexParents(const std::vector<Row*>& parents, const std::vector<int>& parentColumns) {
+    ParentIndex index;
+    index.byKey.reserve(parents.size());
+    for (Row* parent : parents) {
+        if (const auto key = linkKey(parent->values, parentColumns)) index.byKey.emplace(*key, parent);
+        const Value& first = parent->values[static_cast<std::size_t>(parentColumns.front())];
+        if (!first.isNull()) index.firstValues.push_back(first.toInteger());
+    }
+    std::sort(index.firstValues.begin(), index.firstValues.end());
+    index.firstValues.erase(std::unique(index.firstValues.begin(), index.firstValues.end()), index.firstValues.end());
+    return index;
+}
 
 Provider::Provider(ConnectionSource connection, TableDef table, Columns columns)
     : connection_(std::move(connection)), table_(std::move(table)), columns_(columns) {}
@@ -92,6 +138,7 @@ std::unique_ptr<RowList> Provider::load(RecordSet& set) {
     statement.open();
     auto list = std::make_unique<RowList>();
     list->rows = readRows(statement, set);
+    for (auto& row : list->rows) row->list = list.get();
     std::vector<Row*> parents;
     parents.reserve(list->rows.size());
     for (auto& row : list->rows) parents.push_back(row.get());
@@ -111,9 +158,7 @@ std::vector<std::unique_ptr<Row>> Provider::readRows(FbStatement& statement, con
     }
     std::vector<std::unique_ptr<Row>> rows;
     while (statement.fetch()) {
-        auto row = std::make_unique<Row>();
-        row->values.resize(fields.size());
-        row->children.resize(set.nestedSets().size());
+        auto row = Row::make(fields.size(), set.nestedSets().size());
         for (const auto& [field, column] : sources) row->values[field] = statement.column(column);
         rows.push_back(std::move(row));
     }
@@ -123,13 +168,18 @@ std::vector<std::unique_ptr<Row>> Provider::readRows(FbStatement& statement, con
 void Provider::loadChildren(FbTransaction& transaction, const TableDef& def, const std::vector<Row*>& parents,
                             const RecordSet& set) {
     if (parents.empty()) return;
+    std::map<QStringList, ParentIndex> indexes; // the eight item details share the item's identity
     for (std::size_t slot = 0; slot < def.children.size(); ++slot) {
         const TableDef& child = def.children[slot];
         const RecordSet& childSet = *set.nestedSets().at(slot);
-        if (childReading_ == ChildReading::Batched)
-            loadChildBatched(transaction, child, slot, parents, def, childSet);
-        else
+        if (childReading_ == ChildReading::Batched) {
+            auto found = indexes.find(child.parentFields);
+            if (found == indexes.end())
+                found = indexes.emplace(child.parentFields, indexParents(parents, indexesIn(def, child.parentFields))).first;
+            loadChildBatched(transaction, child, slot, parents, found->second, childSet);
+        } else {
             loadChildPerRow(transaction, child, slot, parents, def, childSet);
+        }
         std::vector<Row*> childRows;
         for (Row* parent : parents)
             for (auto& row : parent->children[slot].rows) childRows.push_back(row.get());
@@ -137,39 +187,33 @@ void Provider::loadChildren(FbTransaction& transaction, const TableDef& def, con
     }
 }
 
-// One statement per batch of parents: "where <first link column> in (...)" ordered by the
-// identifying columns, then each row goes to the parent whose identity its link columns hold.
-// Each parent receives exactly the rows, in the order, that its own query would give.
+// One statement per batch of parents, "where <first link column> in (...)", then each row goes to
+// the parent whose identity its link columns hold and each parent's rows are put in the order of
+// their identifying columns. Each parent receives exactly the rows, in the order, that its own
+// query would give. The order is made here rather than by the database: an ORDER BY over the
+// primary key would walk the whole index instead of the foreign key's few entries.
 void Provider::loadChildBatched(FbTransaction& transaction, const TableDef& child, std::size_t slot,
-                                const std::vector<Row*>& parents, const TableDef& parentDef,
+                                const std::vector<Row*>& parents, const ParentIndex& index,
                                 const RecordSet& childSet) {
-    const std::vector<int> parentColumns = indexesIn(parentDef, child.parentFields);
     const std::vector<int> linkColumns = indexesOf(childSet, child.linkFields);
-    std::unordered_map<QString, Row*> parentByKey;
-    std::vector<qint64> firstLinkValues;
-    for (Row* parent : parents) {
-        parentByKey.emplace(linkKey(parent->values, parentColumns), parent);
-        const Value& first = parent->values[static_cast<std::size_t>(parentColumns.front())];
-        if (!first.isNull()) firstLinkValues.push_back(first.toInteger());
-    }
-    std::sort(firstLinkValues.begin(), firstLinkValues.end());
-    firstLinkValues.erase(std::unique(firstLinkValues.begin(), firstLinkValues.end()), firstLinkValues.end());
-
-    QStringList order;
-    for (const QString& key : child.keyFields) order << key;
-    for (std::size_t start = 0; start < firstLinkValues.size(); start += kBatchSize) {
+    const std::vector<int> keyColumns = indexesOf(childSet, child.keyFields);
+    for (std::size_t start = 0; start < index.firstValues.size(); start += kBatchSize) {
         QStringList values;
-        for (std::size_t i = start; i < std::min(firstLinkValues.size(), start + kBatchSize); ++i)
-            values << QString::number(firstLinkValues[i]);
-        const QString sql = u"select * from %1 where %2 in (%3) order by %4"_qs.arg(
-            child.table, child.linkFields.front(), values.join(u','), order.join(u", "));
-        FbStatement statement(transaction, sql);
+        for (std::size_t i = start; i < std::min(index.firstValues.size(), start + kBatchSize); ++i)
+            values << QString::number(index.firstValues[i]);
+        FbStatement statement(transaction, u"select * from %1 where %2 in (%3)"_qs.arg(
+                                               child.table, child.linkFields.front(), values.join(u',')));
         statement.open();
         for (auto& row : readRows(statement, childSet)) {
-            const auto parent = parentByKey.find(linkKey(row->values, linkColumns));
-            if (parent != parentByKey.end()) parent->second->children[slot].rows.push_back(std::move(row));
+            const auto key = linkKey(row->values, linkColumns);
+            const auto parent = key ? index.byKey.find(*key) : index.byKey.end();
+            if (parent == index.byKey.end()) continue;
+            RowList& children = parent->second->children[slot];
+            row->list = &children;
+            children.rows.push_back(std::move(row));
         }
     }
+    for (Row* parent : parents) sortByColumns(parent->children[slot].rows, keyColumns);
 }
 
 // The child's own query once per parent row, its parameters taken from the parent's columns.
@@ -183,7 +227,9 @@ void Provider::loadChildPerRow(FbTransaction& transaction, const TableDef& child
             statement.setParameter(name, parent->values[static_cast<std::size_t>(column.front())]);
         }
         statement.open();
-        parent->children[slot].rows = readRows(statement, childSet);
+        RowList& children = parent->children[slot];
+        children.rows = readRows(statement, childSet);
+        for (auto& row : children.rows) row->list = &children;
     }
 }
 
@@ -204,6 +250,7 @@ void Provider::apply(RowList& rows) {
 }
 
 void Provider::applyList(FbTransaction& transaction, const TableDef& def, RowList& rows) {
+    if (rows.pending == 0) return;
     for (const auto& row : rows.deleted) deleteRow(transaction, def, *row);
     for (const auto& row : rows.rows) {
         if (row->status == RowStatus::Inserted) insertRow(transaction, def, *row);

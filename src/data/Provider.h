@@ -1,5 +1,9 @@
 #pragma once
 #include "data/TableDef.h"
+#include "data/Value.h"
+
+#include <array>
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -34,11 +38,20 @@ public:
     void apply(RowList& rows);
 
 private:
+    // The identity of a parent row as its children see it: the values of the linking columns,
+    // integers throughout the process tree.
+    using LinkKey = std::array<qint64, 4>;
+    struct LinkKeyHash;
+    struct ParentIndex; // the parents of one level by the identity their children link to
+    static ParentIndex indexParents(const std::vector<Row*>& parents, const std::vector<int>& parentColumns);
+    static std::optional<LinkKey> linkKey(const std::vector<Value>& values, const std::vector<int>& columns);
+
     std::vector<std::unique_ptr<Row>> readRows(FbStatement& statement, const RecordSet& set);
     void loadChildren(FbTransaction& transaction, const TableDef& def, const std::vector<Row*>& parents,
                       const RecordSet& set);
     void loadChildBatched(FbTransaction& transaction, const TableDef& child, std::size_t slot,
-                          const std::vector<Row*>& parents, const TableDef& parentDef, const RecordSet& childSet);
+                          const std::vector<Row*>& parents, const ParentIndex& index,
+                          const RecordSet& childSet);
     void loadChildPerRow(FbTransaction& transaction, const TableDef& child, std::size_t slot,
                          const std::vector<Row*>& parents, const TableDef& parentDef, const RecordSet& childSet);
     void applyList(FbTransaction& transaction, const TableDef& def, RowList& rows);

@@ -384,12 +384,7 @@ void RecordSet::computeDerivedTree(RowList& list) {
 
 // ---- editing ----
 
-std::unique_ptr<Row> RecordSet::newRow() const {
-    auto row = std::make_unique<Row>();
-    row->values.resize(fields_.size());
-    row->children.resize(nestedSets_.size());
-    return row;
-}
+std::unique_ptr<Row> RecordSet::newRow() const { return Row::make(fields_.size(), nestedSets_.size()); }
 
 void RecordSet::checkCanModify() const {
     if (state_ == State::Inactive) throw AppError(u"%1 não está aberto"_qs.arg(name_));
@@ -477,6 +472,7 @@ void RecordSet::storeEditBuffer() {
         if (row->status == RowStatus::Unchanged) {
             row->original = std::make_unique<std::vector<Value>>(std::move(row->values));
             row->status = RowStatus::Modified;
+            addPending(row->list, 1);
         }
         row->values = std::move(editValues_);
         editValues_.clear();
@@ -489,6 +485,9 @@ void RecordSet::storeEditBuffer() {
     row->status = RowStatus::Inserted;
     computeDerived(*row);
     RowList* list = rowList();
+    row->list = list;
+    // Rows already posted into the new row's nested sets count from now on as well.
+    addPending(list, 1 + row->pendingBelow());
     list->rows.insert(list->rows.begin() + static_cast<std::ptrdiff_t>(insertPosition_), std::move(insertRow_));
     state_ = State::Browse;
     rebuildView(row);
@@ -538,8 +537,12 @@ void RecordSet::remove() {
                                  [&](const std::unique_ptr<Row>& r) { return r.get() == row; });
     std::unique_ptr<Row> removed = std::move(*at);
     list->rows.erase(at);
-    // A row that never reached the database leaves no trace; any other is deleted at the apply.
-    if (removed->status != RowStatus::Inserted) {
+    // A row that never reached the database leaves no trace; any other is deleted at the apply,
+    // and the database removes its children: their own changes are dropped.
+    if (removed->status == RowStatus::Inserted) {
+        addPending(list, -(1 + removed->pendingBelow()));
+    } else {
+        addPending(list, (removed->status == RowStatus::Unchanged ? 1 : 0) - removed->pendingBelow());
         removed->children.clear();
         list->deleted.push_back(std::move(removed));
     }
@@ -551,28 +554,21 @@ void RecordSet::remove() {
 
 // ---- change log ----
 
-int RecordSet::countChanges(const RowList& list) {
-    int count = static_cast<int>(list.deleted.size());
-    for (const auto& row : list.rows) {
-        if (row->status != RowStatus::Unchanged) ++count;
-        for (const RowList& children : row->children) count += countChanges(children);
-    }
-    return count;
-}
-
 int RecordSet::changeCount() const {
     const RecordSet* top = this;
     while (top->parent_) top = top->parent_;
-    return top->ownRows_ ? countChanges(*top->ownRows_) : 0;
+    return top->ownRows_ ? top->ownRows_->pending : 0;
 }
 
 void RecordSet::clearChangeLog(RowList& list) {
+    if (list.pending == 0) return;
     list.deleted.clear();
     for (auto& row : list.rows) {
         row->status = RowStatus::Unchanged;
         row->original.reset();
         for (RowList& children : row->children) clearChangeLog(children);
     }
+    list.pending = 0;
 }
 
 void RecordSet::applyUpdates() {

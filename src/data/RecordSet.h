@@ -124,7 +124,6 @@ private:
     bool passesFilter(const Row& row) const;
     void startInsert(bool atEnd);
     const LookupResolver& resolver() const;
-    static int countChanges(const RowList& list);
 
     QString name_;
     std::vector<FieldDef> fields_;

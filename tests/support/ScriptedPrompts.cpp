@@ -27,9 +27,11 @@ std::optional<QString> ScriptedPrompts::inputBox(const QString& caption, const Q
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(inputs_.front());
+    const bool cancelled = !inputs_.front().has_value();
+    const QString text = cancelled ? QString() : *inputs_.front();
     inputs_.pop_front();
-    return answer;
+    if (cancelled) return std::nullopt;
+    return text;
 }
 
 bool ScriptedPrompts::pickRecord(RecordSet& rows, int searchableColumns, const QString& caption) {

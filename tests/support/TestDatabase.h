@@ -1,27 +1,12 @@
 #pragma once
 #include "support/TempFolder.h"
 
-#include "app/Clock.h"
+#include "support/SteppingClock.h"
 #include "app/Surroundings.h"
 #include "data/FbConnection.h"
 #include "data/TDM.h"
 
 #include <memory>
-
-// A clock that gives known times: each reading one second after the one before.
-class SteppingClock final : public Clock {
-public:
-    explicit SteppingClock(QDateTime start = QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0))) : next_(start) {}
-    QDateTime now() const override {
-        const QDateTime current = next_;
-        next_ = next_.addSecs(1);
-        return current;
-    }
-    QDateTime peek() const { return next_; }
-
-private:
-    mutable QDateTime next_;
-};
 
 // A real embedded Firebird database made from db/schema.sql in a temporary folder.
 class TestDatabase {

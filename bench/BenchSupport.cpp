@@ -1,0 +1,45 @@
+#include "BenchSupport.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace BenchSupport {
+
+double bestMilliseconds(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+namespace {
+long statusField(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(static_cast<qsizetype>(std::char_traits<char>::length(name))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+} // namespace
+
+long residentKb() { return statusField("VmRSS:"); }
+long peakResidentKb() { return statusField("VmHWM:"); }
+
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+void report(const QString& what, double measured, double baseline, double target) {
+    const double ratio = measured / baseline;
+    std::printf("%-58s %9.1f vs %9.1f  ratio %.2f  (target <= %.2f) %s\n", what.toLocal8Bit().constData(), measured,
+                baseline, ratio, target, ratio <= target ? "OK" : "OVER");
+}
+
+} // namespace BenchSupport
