@@ -131,6 +131,20 @@ TEST_F(PostingRules, ANewProcessTakesItsNumberAndTodaysDate) {
     EXPECT_EQ(f.db.scalar(u"select DATA from PROCESSO where COD_PROCESSO = 3"_qs), u"05/03/2024"_qs);
 }
 
+TEST_F(PostingRules, ANewProcessWithItsFirstDueIsWrittenParentFirstInOneApply) {
+    openProcess(1);
+    RecordSet& processo = dm->cdsProcesso();
+    processo.append();
+    processo.setValue(u"REFERENCIA"_qs, u"EXP-0003/24"_qs);
+    RecordSet& due = dm->cdsProcesso_DUE();
+    due.append(); // the process row is still being inserted
+    due.setValue(u"MOTIVO"_qs, u"primeira"_qs);
+    due.post();
+    EXPECT_EQ(processo.changeCount(), 0);
+    EXPECT_EQ(f.db.scalar(u"select COD_DUE from PROCESSO_DUE where COD_PROCESSO = 3"_qs), u"1"_qs);
+    EXPECT_EQ(f.db.scalar(u"select REFERENCIA from PROCESSO where COD_PROCESSO = 3"_qs), u"EXP-0003/24"_qs);
+}
+
 TEST_F(PostingRules, DeletingADueSendsOneDeleteAndTheDatabaseRemovesTheRest) {
     openProcess(1);
     dm->cdsProcesso_DUE().remove();

@@ -227,6 +227,21 @@ TEST_F(ProcessTree, ARowChangedByAnotherWorkstationMakesTheApplyFailAndKeepTheCh
     EXPECT_EQ(f.db.scalar(u"select LPCO from PROCESSO_DUE_ITEM_LPCO"_qs), u"E2400012345"_qs);
 }
 
+TEST_F(ProcessTree, AChangedRowDeletedBeforeTheApplyIsFoundByTheValuesItWasReadWith) {
+    openByReference(*dm, u"EXP-0001/24"_qs);
+    RecordSet& evento = dm->recordSet(u"cdsProcesso_DUE_Evento"_qs);
+    evento.first();
+    evento.edit();
+    evento.setValue(u"EVENTO"_qs, u"mudado"_qs);
+    evento.post();
+    evento.first();
+    evento.remove();
+    EXPECT_EQ(dm->cdsProcesso().changeCount(), 1);
+    dm->cdsProcesso().applyUpdates();
+    EXPECT_EQ(f.db.count(u"PROCESSO_DUE_EVENTO"_qs), 1);
+    EXPECT_EQ(dm->cdsProcesso().changeCount(), 0);
+}
+
 TEST_F(ProcessTree, ARowDeletedByAnotherWorkstationMakesTheApplyFail) {
     openByReference(*dm, u"EXP-0001/24"_qs);
     RecordSet& evento = dm->recordSet(u"cdsProcesso_DUE_Evento"_qs);

@@ -554,10 +554,16 @@ void RecordSet::remove() {
 
 // ---- change log ----
 
+// Changes posted under a row that is itself still being inserted count too, although they reach
+// the top set's count only when that row is posted.
 int RecordSet::changeCount() const {
+    int count = 0;
     const RecordSet* top = this;
-    while (top->parent_) top = top->parent_;
-    return top->ownRows_ ? top->ownRows_->pending : 0;
+    for (const RecordSet* s = this; s; s = s->parent_) {
+        if (s->state_ == State::Insert && s->insertRow_) count += s->insertRow_->pendingBelow();
+        top = s;
+    }
+    return count + (top->ownRows_ ? top->ownRows_->pending : 0);
 }
 
 void RecordSet::clearChangeLog(RowList& list) {
