@@ -141,3 +141,82 @@ TEST_F(MainWindow, DoubleClickOnTheShipmentListCopiesTheCurrentShipment) {
 }
 
 } // namespace
+
+namespace {
+
+class ProcessLookup : public MainWindow {
+protected:
+    QLineEdit* processBox(TfrmPrincipal& w) { return child<QLineEdit>(w, u"edtProcesso"_qs); }
+};
+
+TEST_F(ProcessLookup, ChoosingAProcessInTheSearchLoadsItsTree) {
+    auto w = makeWindow();
+    f.prompts.answerPick(ScriptedPrompts::chooseWhere(u"REFERENCIA"_qs, u"EXP-0002/24"_qs));
+    w->spdProcessoPesqClick();
+    EXPECT_EQ(f.prompts.shown.at(0).kind, u"pick"_qs);
+    EXPECT_EQ(f.prompts.shown.at(0).caption, u"Pesquisar"_qs);
+    EXPECT_EQ(f.prompts.lastPickColumns, 2);
+    EXPECT_FALSE(dm->vEscolheuRegistro); // cleared after use
+    EXPECT_EQ(processBox(*w)->text(), u"EXP-0002/24"_qs);
+    RecordSet& processo = dm->cdsProcesso();
+    EXPECT_EQ(processo.recordCount(), 1);
+    EXPECT_EQ(processo.value(u"COD_PROCESSO"_qs).toInteger(), 2);
+    EXPECT_TRUE(processo.filtered());
+    EXPECT_EQ(processo.filter(), u"REFERENCIA='EXP-0002/24'"_qs);
+    EXPECT_EQ(dm->cdsProcesso_DUE_Item().text(u"NFE_NCM"_qs), u"87083090"_qs);
+    EXPECT_EQ(f.prompts.shown.size(), 1u);
+}
+
+TEST_F(ProcessLookup, AReferenceWithAnApostropheLoads) {
+    f.db.exec(u"insert into PROCESSO (COD_PROCESSO, REFERENCIA) values (3, 'D''ÁVILA-01')"_qs);
+    auto w = makeWindow();
+    f.prompts.answerPick(ScriptedPrompts::chooseWhere(u"REFERENCIA"_qs, u"D'ÁVILA-01"_qs));
+    w->spdProcessoPesqClick();
+    EXPECT_EQ(dm->cdsProcesso().recordCount(), 1);
+    EXPECT_EQ(dm->cdsProcesso().filter(), u"REFERENCIA='D''ÁVILA-01'"_qs);
+    EXPECT_EQ(dm->cdsProcesso().value(u"COD_PROCESSO"_qs).toInteger(), 3);
+}
+
+TEST_F(ProcessLookup, CancellingTheSearchChangesNothing) {
+    auto w = makeWindow();
+    processBox(*w)->setText(u"EXP-0001/24"_qs);
+    w->PesquisarProcesso();
+    f.prompts.answerPick(ScriptedPrompts::cancelPick());
+    w->spdProcessoPesqClick();
+    EXPECT_EQ(processBox(*w)->text(), u"EXP-0001/24"_qs);
+    EXPECT_EQ(dm->cdsProcesso().value(u"COD_PROCESSO"_qs).toInteger(), 1);
+}
+
+TEST_F(ProcessLookup, AnUnknownReferenceSaysSoAndAnEmptyBoxDoesNothing) {
+    auto w = makeWindow();
+    w->show();
+    processBox(*w)->setText(u"EXP-0001/24"_qs);
+    w->PesquisarProcesso();
+    processBox(*w)->clear();
+    w->PesquisarProcesso(); // nothing at all: the loaded process stays
+    EXPECT_TRUE(f.prompts.shown.empty());
+    EXPECT_EQ(dm->cdsProcesso().recordCount(), 1);
+
+    processBox(*w)->setText(u"exp-0001/24"_qs); // the database compares with case
+    child<QComboBox>(*w, u"cboOperacao"_qs)->setFocus();
+    w->PesquisarProcesso();
+    ASSERT_EQ(f.prompts.shown.size(), 1u);
+    EXPECT_EQ(f.prompts.shown[0].text, u"Processo não encontrado"_qs);
+    EXPECT_EQ(f.prompts.shown[0].caption, u"Atenção"_qs);
+    EXPECT_EQ(f.prompts.shown[0].icon, UserPrompts::Icon::Warning);
+    EXPECT_TRUE(dm->cdsProcesso().active());
+    EXPECT_TRUE(dm->cdsProcesso().isEmpty());
+    EXPECT_EQ(w->focusWidget(), processBox(*w));
+}
+
+TEST_F(ProcessLookup, ADatabaseErrorIsShownByTheDefaultErrorDisplay) {
+    auto w = makeWindow();
+    f.db.exec(u"drop table PROCESSO_DUE_EVENTO"_qs);
+    processBox(*w)->setText(u"EXP-0001/24"_qs);
+    w->handle([&] { w->PesquisarProcesso(); });
+    ASSERT_EQ(f.prompts.shown.size(), 1u);
+    EXPECT_EQ(f.prompts.shown[0].kind, u"error"_qs);
+    EXPECT_TRUE(f.prompts.shown[0].text.contains(u"PROCESSO_DUE_EVENTO"_qs)) << f.prompts.shown[0].text.toStdString();
+}
+
+} // namespace
