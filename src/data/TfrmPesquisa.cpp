@@ -104,8 +104,9 @@ QString TfrmPesquisa::selectedOption() const {
     return option ? option->text() : QString();
 }
 
+// The new expression replaces the old one and the filter is on: one pass over the rows per
+// keystroke, whether the filter was on before or not.
 void TfrmPesquisa::cmdPesquisarClick() {
-    rows_.setFiltered(false);
     QString text = edtFiltro_->text();
     text.replace(u"'"_qs, u"''"_qs);
     rows_.setFilter(selectedOption() + u" LIKE '%"_qs + text + u"%'"_qs);
