@@ -2,6 +2,7 @@
 #include "app/Surroundings.h"
 #include "app/UserPrompts.h"
 
+#include <QDomDocument>
 #include <QWidget>
 
 #include <memory>
@@ -33,6 +34,13 @@ public:
     void spdProcessoPesqClick();
     void PesquisarProcesso();
 
+    // The exchange with the Z-UL platform.
+    QString OperacaoWS(int Modo);
+    void Button1Click();
+    void SalvarXML1Click();
+    void RESPOSTASalvarXML1Click();
+    QDomDocument XMLDocument1;
+
     // The text of a box as the user sees it: an empty date box reads "  /  /    ".
     static QString boxText(const QLineEdit* box);
 
@@ -47,6 +55,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString memo2() const;
+    void setMemo2(const QString& text);
+    bool checkProcessForShipmentQuery();
+    QString sendByTransport(int index);
+    QDomElement loadAnswer(int index);
+    void handleAnswer(int index, const QDomElement& Raiz);
+    void saveMemo2As(const QString& fileName);
+
     void buildTopRow();
     void buildShipmentGrid();
     void buildTabs();

@@ -351,6 +351,14 @@ Value RecordSet::valueAt(int row, int column) const {
     return view_.at(static_cast<std::size_t>(row))->values.at(static_cast<std::size_t>(column));
 }
 
+Value RecordSet::displayValue(int row, int column) const {
+    if (state_ == State::Insert) {
+        if (row == insertViewIndex_) return insertRow_->values.at(static_cast<std::size_t>(column));
+        if (row > insertViewIndex_) --row;
+    }
+    return valueAt(row, column);
+}
+
 void RecordSet::setValue(int column, const Value& value) {
     if (state_ != State::Edit && state_ != State::Insert) throw notEditing(name_);
     const FieldDef& field = fields_.at(static_cast<std::size_t>(column));
@@ -358,6 +366,7 @@ void RecordSet::setValue(int column, const Value& value) {
     auto& values = state_ == State::Edit ? editValues_ : insertRow_->values;
     values[static_cast<std::size_t>(column)] = std::move(converted);
     modified_ = true;
+    if (!listeners_.empty()) notify();
 }
 
 void RecordSet::computeDerived(Row& row) const {
@@ -407,6 +416,7 @@ void RecordSet::startInsert(bool atEnd) {
     RowList* list = rowList();
     if (!list) throw AppError(u"%1 não está aberto"_qs.arg(name_));
     insertPosition_ = list->rows.size();
+    insertViewIndex_ = atEnd || cursor_ < 0 ? recordCount() : cursor_;
     if (!atEnd && cursor_ >= 0) {
         const Row* current = view_[static_cast<std::size_t>(cursor_)];
         const auto at = std::find_if(list->rows.begin(), list->rows.end(),

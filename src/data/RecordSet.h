@@ -83,6 +83,10 @@ public:
     void setValue(const QString& column, const Value& value) { setValue(requireField(column), value); }
     void setValue(int column, const Value& value);
     Value valueAt(int row, int column) const; // a row of the view, for grids
+    // What a grid shows: the rows of the view and, while a row is being inserted, that row in the
+    // place where it will stand.
+    int displayCount() const { return recordCount() + (state_ == State::Insert ? 1 : 0); }
+    Value displayValue(int row, int column) const;
     // A row of the whole set whose column `key` equals `keyValue`, without moving the cursor.
     std::optional<Value> lookup(const QString& key, const Value& keyValue, const QString& result) const;
 
@@ -145,6 +149,7 @@ private:
 
     std::unique_ptr<Row> insertRow_;
     std::size_t insertPosition_ = 0;
+    int insertViewIndex_ = 0;
     std::vector<Value> editValues_;
     bool modified_ = false;
     bool posting_ = false;

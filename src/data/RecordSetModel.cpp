@@ -31,7 +31,7 @@ void RecordSetModel::refreshColumns() {
 }
 
 int RecordSetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !set_.active() ? 0 : set_.recordCount();
+    return parent.isValid() || !set_.active() ? 0 : set_.displayCount();
 }
 
 int RecordSetModel::columnCount(const QModelIndex& parent) const {
@@ -43,7 +43,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const {
     const auto column = static_cast<std::size_t>(index.column());
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(columns_[column].alignment);
     if (role != Qt::DisplayRole || fieldIndexes_[column] < 0) return {};
-    return set_.valueAt(index.row(), fieldIndexes_[column]).toText();
+    return set_.displayValue(index.row(), fieldIndexes_[column]).toText();
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const {

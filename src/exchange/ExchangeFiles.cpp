@@ -1,0 +1,42 @@
+#include "exchange/ExchangeFiles.h"
+
+#include "app/AppError.h"
+#include "app/Win1252.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace ExchangeFiles {
+
+namespace {
+// Characters that Windows refuses in file names, and any control character.
+bool isPortableFileName(const QString& name) {
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c)) return false;
+    return !name.isEmpty();
+}
+
+AppError cannotCreate(const QString& path, const QString& reason) {
+    return AppError(u"Não foi possível criar o arquivo \"%1\". %2"_qs.arg(QDir::toNativeSeparators(path), reason));
+}
+} // namespace
+
+void write(const QString& folder, const QString& fileName, const QString& text) {
+    const QString path = QDir(folder).filePath(fileName);
+    if (!isPortableFileName(fileName)) throw cannotCreate(path, u"O nome do arquivo não é válido."_qs);
+    if (!QDir(folder).exists()) throw cannotCreate(path, u"A pasta não existe."_qs);
+    QString lines = text;
+    lines.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\n', u"\r\n"_qs);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw cannotCreate(path, file.errorString());
+    const QByteArray bytes = Win1252::encode(lines);
+    if (file.write(bytes) != bytes.size()) throw cannotCreate(path, file.errorString());
+}
+
+void writeLog(const QString& programFolder, const QString& prefix, const QString& embarque, const QDateTime& moment,
+              const QString& text) {
+    const QString name = prefix + embarque + u'-' + moment.toString(u"ddMMyyhhmmss"_qs) + u".XML"_qs;
+    write(QDir(programFolder).filePath(u"LOG"_qs), name, text);
+}
+
+} // namespace ExchangeFiles

@@ -1,0 +1,254 @@
+#include "ZulStandIn.h"
+#include "app/BusyRunner.h"
+#include "app/TfrmPrincipal.h"
+#include "app/Win1252.h"
+#include "data/RecordSet.h"
+#include "support/DataModuleFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Exchange : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        QDir(f.db.folder().path()).mkdir(u"LOG"_qs);
+        QDir(f.db.folder().path()).mkdir(u"work"_qs);
+        zul.setShipments({{u"A"_qs, u"20240131"_qs, u"235959"_qs},
+                          {u"B"_qs, u"00000000"_qs, u"000000"_qs},
+                          {u"C"_qs, u"20240229"_qs, u"101010"_qs}});
+        dm = f.makeDataModule();
+        Surroundings s;
+        s.programFolder = f.db.folder().path();
+        s.workingFolder = f.db.folder().file(u"work"_qs);
+        s.clock = &f.clock;
+        w = std::make_unique<TfrmPrincipal>(*dm, f.prompts, s);
+    }
+
+    void configure(const QString& modo, const QString& extra = {}) {
+        f.db.folder().write(u"REROVO.INI"_qs, u"[CONFIG]\r\nMODO="_qs + modo + u"\r\nWEBSERVICE="_qs + zul.url() +
+                                                  u"\r\n"_qs + extra);
+    }
+    QLineEdit* box(const QString& name) { return w->findChild<QLineEdit*>(name); }
+    void send(int operation) {
+        w->findChild<QComboBox*>(u"cboOperacao"_qs)->setCurrentIndex(operation);
+        w->handle([&] { w->Button1Click(); });
+    }
+    QString memo() { return w->findChild<QPlainTextEdit*>(u"Memo2"_qs)->toPlainText(); }
+    QStringList logs() { return QDir(f.db.folder().file(u"LOG"_qs)).entryList(QDir::Files, QDir::Name); }
+    QByteArray fileBytes(const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    QStringList shipmentList() {
+        QStringList rows;
+        RecordSet& list = w->cdsTemp();
+        for (list.first(); !list.eof(); list.next())
+            rows << list.text(u"EMBARQUE"_qs) + u'|' + list.text(u"DATA"_qs) + u'|' + list.text(u"HORA"_qs);
+        return rows;
+    }
+
+    ZulStandIn zul;
+    DataModuleFixture f;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfrmPrincipal> w;
+};
+
+TEST_F(Exchange, ShipmentListOverSoapFillsTheListInReverseOrderAndLogsBothDocuments) {
+    configure(u"1"_qs);
+    box(u"edtBroker"_qs)->setText(u"12345678000195"_qs);
+    box(u"edtEmbarque"_qs)->setText(u"0080012345"_qs);
+    send(0);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs});
+    EXPECT_EQ(shipmentList(), (QStringList{u"C|29/02/2024|10:10:10"_qs, u"B||"_qs, u"A|31/01/2024|23:59:59"_qs}));
+    ASSERT_EQ(zul.requests().size(), 1u);
+    const auto request = zul.requests()[0];
+    EXPECT_TRUE(request.contentType.startsWith("application/soap+xml"));
+    EXPECT_TRUE(request.contentType.contains("action=\"http://zul.kyrhan.com.br/wiki/Tempuri/funcsync\""));
+    EXPECT_TRUE(request.requestDocument.startsWith(u"<KYR KYR=\"CONSULTA_LISTA_GTE\">"_qs));
+    EXPECT_TRUE(request.requestDocument.contains(u"<IDBR>12345678000195</IDBR>"_qs));
+    // The declaration names its encoding in SOAP mode for the list.
+    EXPECT_TRUE(memo().startsWith(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><KYR"_qs)) << memo().toStdString();
+    EXPECT_EQ(logs(), (QStringList{u"REQUEST-0080012345-050324143000.XML"_qs, u"RESPONSE-0080012345-050324143001.XML"_qs}));
+    EXPECT_EQ(fileBytes(f.db.folder().file(u"LOG/REQUEST-0080012345-050324143000.XML"_qs)),
+              request.requestDocument.toUtf8() + "\r\n");
+    EXPECT_EQ(fileBytes(f.db.folder().file(u"LOG/RESPONSE-0080012345-050324143001.XML"_qs)),
+              Win1252::encode(memo()).replace("\n", "\r\n"));
+}
+
+TEST_F(Exchange, ShipmentListOverHttpSendsTheEnvelopeByteForByteAndAnswersTheChallenge) {
+    configure(u"2"_qs, u"WEBSERVICE-LOGIN=despachante\r\nWEBSERVICE-SENHA=s3nh@\r\n"_qs);
+    zul.requireBasicAuth(u"despachante"_qs, u"s3nh@"_qs);
+    box(u"edtPalavraChave"_qs)->setText(u"Chave\r\nCom Quebra"_qs);
+    send(0);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs});
+    EXPECT_EQ(shipmentList().size(), 3);
+    const auto requests = zul.requests();
+    ASSERT_EQ(requests.size(), 2u); // challenged, then sent with the credentials
+    EXPECT_TRUE(requests[0].authorization.isEmpty());
+    const auto& sent = requests[1];
+    EXPECT_EQ(sent.contentType, QByteArray("text/xml"));
+    EXPECT_TRUE(sent.soapAction.isEmpty());
+    EXPECT_EQ(sent.authorization, "Basic " + QByteArray("despachante:s3nh@").toBase64());
+    const QString document = QString::fromUtf8(sent.body).section(u"<pXMLRequest>"_qs, 1).section(u"</pXMLRequest>"_qs, 0, 0);
+    EXPECT_EQ(QString::fromUtf8(sent.body),
+              u"<?xml version=\"1.0\"?><SOAP:Envelope xmlns:SOAP=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+              u"xmlns:kyr=\"http://sap.zul.com.br/KYR\"><SOAP:Body><kyr:MT_KYR_request><pXMLRequest>"_qs +
+                  document + u"</pXMLRequest></kyr:MT_KYR_request></SOAP:Body></SOAP:Envelope>"_qs);
+    EXPECT_TRUE(document.contains(u"<SHKEY>ChaveCom Quebra</SHKEY>"_qs)) << document.toStdString();
+    // No declaration fix in HTTP mode for the list.
+    EXPECT_TRUE(memo().startsWith(u"<?xml version=\"1.0\"?><KYR"_qs)) << memo().toStdString();
+}
+
+TEST_F(Exchange, HttpAnswersAreCutAndAnyTextIsShownForTheUpdates) {
+    configure(u"2"_qs);
+    zul.setRawAnswer(QByteArray(164, 'h') + "não é XML" + QByteArray(67, 't'), 500);
+    send(2);
+    EXPECT_EQ(memo(), u"não é XML"_qs);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs});
+    EXPECT_EQ(logs().size(), 2);
+}
+
+TEST_F(Exchange, TheShipmentQueryNeedsAProcess) {
+    configure(u"1"_qs);
+    send(1); // no process loaded, empty edtProcesso
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"Nenhum processo foi informado (Quelbra)!"_qs});
+    EXPECT_TRUE(zul.requests().empty());
+    EXPECT_TRUE(logs().isEmpty());
+
+    f.prompts.shown.clear();
+    box(u"edtProcesso"_qs)->setText(u"NAO-EXISTE"_qs);
+    send(1);
+    EXPECT_EQ(f.prompts.texts(), (QStringList{u"Processo não encontrado"_qs, u"Processo não encontrado no Quelbra!"_qs}));
+    EXPECT_TRUE(zul.requests().empty());
+}
+
+TEST_F(Exchange, TheShipmentQueryFillsTheFollowUpBoxes) {
+    configure(u"1"_qs);
+    zul.setShipmentResponse(u"0080012345"_qs,
+                            u"<TGTESHK_N><ETDDT>20240310</ETDDT><NMBOOK>MSKU1234567</NMBOOK><DTBOOK>00000000</DTBOOK>"
+                            u"<SHPNAM>0000000</SHPNAM><DTCOLETA>20240306</DTCOLETA><NROCE>152405000123456</NROCE>"
+                            u"<PREVDT></PREVDT></TGTESHK_N>"_qs);
+    box(u"edtProcesso"_qs)->setText(u"EXP-0001/24"_qs);
+    box(u"edtEmbarque"_qs)->setText(u"0080012345"_qs);
+    box(u"edtFollowUp_NomeNavio"_qs)->setText(u"NAVIO ANTERIOR"_qs);
+    box(u"edtFollowUp_DataBooking"_qs)->setText(u"01022024"_qs);
+    box(u"edtFollowUp_House"_qs)->setText(u"H-1"_qs);
+    send(1);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs});
+    EXPECT_EQ(TfrmPrincipal::boxText(box(u"edtFollowUp_ETD"_qs)), u"10/03/2024"_qs);
+    EXPECT_EQ(box(u"edtFollowUp_NoBooking"_qs)->text(), u"MSKU1234567"_qs);
+    EXPECT_EQ(TfrmPrincipal::boxText(box(u"edtFollowUp_DataBooking"_qs)), u"  /  /    "_qs); // "00000000" empties
+    EXPECT_EQ(box(u"edtFollowUp_NomeNavio"_qs)->text(), u"NAVIO ANTERIOR"_qs);             // "0000000" keeps
+    EXPECT_EQ(box(u"edtFollowUp_DtColegaCarga"_qs)->text(), u"06/03/2024"_qs);
+    EXPECT_EQ(box(u"edtNumeroCE"_qs)->text(), u"152405000123456"_qs);
+    EXPECT_EQ(TfrmPrincipal::boxText(box(u"edtFollowUp_DtAvEmb"_qs)), u"  /  /    "_qs);
+    EXPECT_EQ(box(u"edtFollowUp_House"_qs)->text(), u"H-1"_qs); // not in the answer
+    EXPECT_TRUE(memo().startsWith(u"<?xml version=\"1.0\"?>"_qs)); // the shipment query keeps its declaration
+}
+
+TEST_F(Exchange, WithoutIniFileTheSoapClientFailsOnTheEmptyAddress) {
+    w->cdsTemp().append();
+    w->cdsTemp().setValue(u"EMBARQUE"_qs, u"velho"_qs);
+    w->cdsTemp().post();
+    w->findChild<QPlainTextEdit*>(u"Memo2"_qs)->setPlainText(u"resposta anterior"_qs);
+    send(0);
+    ASSERT_EQ(f.prompts.shown.size(), 1u);
+    EXPECT_EQ(f.prompts.shown[0].kind, u"error"_qs);
+    EXPECT_TRUE(memo().isEmpty());
+    EXPECT_EQ(w->cdsTemp().recordCount(), 0);
+    EXPECT_EQ(logs().size(), 1); // the request log only
+}
+
+TEST_F(Exchange, FaultsBadAnswersAndDateErrorsEndTheSendWithTheirMessage) {
+    configure(u"1"_qs);
+    zul.setFault(u"Palavra-chave inválida"_qs);
+    send(0);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"Palavra-chave inválida"_qs});
+    zul.setFault(std::nullopt);
+
+    f.prompts.shown.clear();
+    zul.setShipments({{u"A"_qs, u"20240131"_qs, u"1"_qs}, {u"B"_qs, u"20241331"_qs, u"2"_qs}, {u"C"_qs, u"20240101"_qs, u"3"_qs}});
+    send(0);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"'31/13/2024' não é uma data válida"_qs});
+    // The row posted before stays; the row being filled stays in the list with its shipment number.
+    EXPECT_EQ(w->cdsTemp().recordCount(), 1);
+    EXPECT_EQ(w->cdsTemp().state(), RecordSet::State::Insert);
+    EXPECT_EQ(w->cdsTemp().text(u"EMBARQUE"_qs), u"B"_qs);
+    EXPECT_EQ(w->cdsTemp().displayCount(), 2);
+    EXPECT_FALSE(memo().isEmpty());
+    EXPECT_EQ(logs().filter(u"RESPONSE-"_qs).size(), 0);
+
+    f.prompts.shown.clear();
+    zul.setRawAnswer(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/"
+                     u"05/soap-envelope\"><soap:Body><funcsyncResponse xmlns=\"x\"><funcsyncResult>&lt;KYR&gt;&lt;OUTRO/"
+                     u"&gt;&lt;/KYR&gt;</funcsyncResult></funcsyncResponse></soap:Body></soap:Envelope>"_qs.toUtf8());
+    send(0);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"A resposta do serviço não contém o elemento RESPONSE."_qs});
+    EXPECT_EQ(w->cdsTemp().recordCount(), 0);
+    EXPECT_EQ(logs().filter(u"RESPONSE-"_qs).size(), 0);
+}
+
+TEST_F(Exchange, AShipmentNumberThatCannotNameAFileStopsTheSendBeforeItLeaves) {
+    configure(u"1"_qs);
+    box(u"edtEmbarque"_qs)->setText(u"../../fora"_qs);
+    send(0);
+    ASSERT_EQ(f.prompts.shown.size(), 1u);
+    EXPECT_TRUE(f.prompts.shown[0].text.startsWith(u"Não foi possível criar o arquivo"_qs));
+    EXPECT_TRUE(zul.requests().empty());
+    EXPECT_TRUE(logs().isEmpty());
+}
+
+TEST_F(Exchange, TheTextBoxMenuSavesRequestAndAnswerInTheWorkingDirectory) {
+    box(u"edtBroker"_qs)->setText(u"B"_qs);
+    w->SalvarXML1Click(); // empty shipment box
+    const QString work = f.db.folder().file(u"work"_qs);
+    const QByteArray request = fileBytes(work + u"/REQUESST-.XML"_qs);
+    EXPECT_TRUE(request.startsWith("<KYR KYR=\"CONSULTA_LISTA_GTE\">"));
+    EXPECT_TRUE(request.endsWith("</KYR>\r\n"));
+    box(u"edtEmbarque"_qs)->setText(u"77"_qs);
+    w->RESPOSTASalvarXML1Click(); // right after: the request under the answer's name
+    EXPECT_EQ(fileBytes(work + u"/RESPONSE-77.XML"_qs), request);
+
+    QDir(f.db.folder().file(u"LOG"_qs)).removeRecursively();
+    w->handle([&] { w->SalvarXML1Click(); });
+    ASSERT_EQ(f.prompts.shown.size(), 1u);
+    EXPECT_TRUE(f.prompts.shown[0].text.startsWith(u"Não foi possível criar o arquivo"_qs));
+    EXPECT_TRUE(memo().isEmpty());
+    EXPECT_FALSE(QFile::exists(work + u"/REQUESST-77.XML"_qs));
+}
+
+TEST(BusyRunner, TheWindowKeepsWorkingDuringTheWait) {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    bool timerRan = false;
+    QTimer::singleShot(20, [&] { timerRan = true; });
+    const int result = runWhileBusy([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(timerRan); // events other than the user's go on being served
+    EXPECT_THROW(runWhileBusy([]() -> int { throw AppError(u"falhou"_qs); }), AppError);
+}
+
+} // namespace
