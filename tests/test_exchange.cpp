@@ -4,6 +4,7 @@
 #include "app/Win1252.h"
 #include "data/RecordSet.h"
 #include "support/DataModuleFixture.h"
+#include "support/QtTestApp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,12 +21,7 @@ namespace {
 
 class Exchange : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureQApplication(); }
 
     void SetUp() override {
         QDir(f.db.folder().path()).mkdir(u"LOG"_qs);
@@ -236,10 +232,7 @@ TEST_F(Exchange, TheTextBoxMenuSavesRequestAndAnswerInTheWorkingDirectory) {
 }
 
 TEST(BusyRunner, TheWindowKeepsWorkingDuringTheWait) {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    ensureQApplication();
     bool timerRan = false;
     QTimer::singleShot(20, [&] { timerRan = true; });
     const int result = runWhileBusy([] {

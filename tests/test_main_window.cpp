@@ -1,6 +1,7 @@
 #include "app/TfrmPrincipal.h"
 #include "data/RecordSet.h"
 #include "support/DataModuleFixture.h"
+#include "support/QtTestApp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,12 +22,7 @@ const QStringList kTopBoxes = {u"edtBroker"_qs, u"edtCliente"_qs, u"edtPalavraCh
 
 class MainWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureQApplication(); }
 
     std::unique_ptr<TfrmPrincipal> makeWindow() {
         dm = f.makeDataModule();

@@ -4,6 +4,8 @@
 #include "data/Provider.h"
 #include "support/DataModuleFixture.h"
 
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,12 +18,6 @@ void openByReference(TDM& dm, const QString& reference) {
     processo.open();
 }
 
-QStringList column(RecordSet& set, const QString& name) {
-    QStringList values;
-    for (set.first(); !set.eof(); set.next()) values << set.text(name);
-    return values;
-}
-
 // Every row of the tree, level by level, as text: what the record sets show.
 void dump(RecordSet& set, QStringList& out, const QString& indent = {}) {
     for (set.first(); !set.eof(); set.next()) {
@@ -31,6 +27,12 @@ void dump(RecordSet& set, QStringList& out, const QString& indent = {}) {
         out << indent + set.name() + u": "_qs + values.join(u'|');
         for (RecordSet* child : set.nestedSets()) dump(*child, out, indent + u"  "_qs);
     }
+}
+
+// A set without rules takes its identifying columns from the caller.
+void setKeysToOne(RecordSet& lpco) {
+    for (const char16_t* key : {u"COD_PROCESSO", u"COD_PROCESSO_DUE", u"COD_PROCESSO_DUE_ITEM", u"COD_LPCO"})
+        lpco.setValue(QString::fromUtf16(key), 1);
 }
 
 class ProcessTree : public ::testing::Test {
@@ -48,12 +50,12 @@ TEST_F(ProcessTree, NestedSetsHoldTheChildrenOfTheCurrentRowAndFollowIt) {
     RecordSet& nfRef = dm->recordSet(u"cdsProcesso_DUE_Item_NF_Ref"_qs);
     RecordSet& evento = dm->recordSet(u"cdsProcesso_DUE_Evento"_qs);
     EXPECT_EQ(due.recordCount(), 1);
-    EXPECT_EQ(column(item, u"COD_DUE_ITEM"_qs), (QStringList{u"1"_qs, u"2"_qs}));
+    EXPECT_EQ(columnValues(item, u"COD_DUE_ITEM"_qs), (QStringList{u"1"_qs, u"2"_qs}));
     item.first();
     EXPECT_EQ(nfRef.recordCount(), 1);
     item.next();
     EXPECT_EQ(nfRef.recordCount(), 0); // follows the item row
-    EXPECT_EQ(column(evento, u"EVENTO"_qs), (QStringList{u"Registro da DU-E"_qs, u"Desembaraço"_qs}));
+    EXPECT_EQ(columnValues(evento, u"EVENTO"_qs), (QStringList{u"Registro da DU-E"_qs, u"Desembaraço"_qs}));
     EXPECT_EQ(due.text(u"DECLARANTE_CNPJ"_qs), u"12345678000195"_qs);
     EXPECT_EQ(due.text(u"MOEDA_DESC"_qs), u"USD"_qs);
     // The nested columns stand after the ordinary ones, in the order of the tree.
@@ -76,12 +78,12 @@ TEST_F(ProcessTree, SelectionByParameters) {
     processo.open(); // no parameter set: no process
     EXPECT_EQ(processo.recordCount(), 0);
     openByReference(*dm, u"EXP-0001/24"_qs);
-    EXPECT_EQ(column(processo, u"COD_PROCESSO"_qs), (QStringList{u"1"_qs, u"9"_qs}));
+    EXPECT_EQ(columnValues(processo, u"COD_PROCESSO"_qs), (QStringList{u"1"_qs, u"9"_qs}));
     processo.close();
     processo.clearParams();
     processo.setParam(u"NUM_TODOS"_qs, 0);
     processo.open();
-    EXPECT_EQ(column(processo, u"COD_PROCESSO"_qs), (QStringList{u"1"_qs, u"2"_qs, u"5"_qs, u"9"_qs}));
+    EXPECT_EQ(columnValues(processo, u"COD_PROCESSO"_qs), (QStringList{u"1"_qs, u"2"_qs, u"5"_qs, u"9"_qs}));
     openByReference(*dm, u"SEM-DUE"_qs);
     EXPECT_EQ(processo.recordCount(), 1);
     EXPECT_TRUE(dm->cdsProcesso_DUE().active());
@@ -179,8 +181,7 @@ TEST_F(ProcessTree, ARowInsertedAndDeletedBeforeTheApplyIsNotWritten) {
     openByReference(*dm, u"EXP-0001/24"_qs);
     RecordSet& lpco = dm->recordSet(u"cdsProcesso_DUE_Item_LPCO"_qs);
     lpco.append();
-    for (const char16_t* key : {u"COD_PROCESSO", u"COD_PROCESSO_DUE", u"COD_PROCESSO_DUE_ITEM", u"COD_LPCO"})
-        lpco.setValue(QString::fromUtf16(key), 1);
+    setKeysToOne(lpco);
     lpco.post();
     EXPECT_EQ(dm->cdsProcesso().changeCount(), 1);
     lpco.remove();
@@ -198,8 +199,7 @@ TEST_F(ProcessTree, ARowChangedByAnotherWorkstationMakesTheApplyFailAndKeepTheCh
     evento.post();
     RecordSet& lpco = dm->recordSet(u"cdsProcesso_DUE_Item_LPCO"_qs);
     lpco.append();
-    for (const char16_t* key : {u"COD_PROCESSO", u"COD_PROCESSO_DUE", u"COD_PROCESSO_DUE_ITEM", u"COD_LPCO"})
-        lpco.setValue(QString::fromUtf16(key), 1);
+    setKeysToOne(lpco);
     lpco.setValue(u"LPCO"_qs, u"E2400012345"_qs);
     lpco.post();
     // Someone else changes another column of the same event row after it was read.

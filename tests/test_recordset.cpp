@@ -1,6 +1,8 @@
 #include "app/AppError.h"
 #include "data/RecordSet.h"
 
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,12 +22,6 @@ void add(RecordSet& set, const QString& shipment, const QString& date = {}) {
     set.post();
 }
 
-QStringList column(RecordSet& set, const QString& name) {
-    QStringList values;
-    for (set.first(); !set.eof(); set.next()) values << set.text(name);
-    return values;
-}
-
 TEST(RecordSet, CursorInsertBeforeAndAppend) {
     auto set = shipments();
     EXPECT_TRUE(set->eof());
@@ -38,7 +34,7 @@ TEST(RecordSet, CursorInsertBeforeAndAppend) {
     set->setValue(u"EMBARQUE"_qs, u"B"_qs);
     set->post();
     EXPECT_EQ(set->text(u"EMBARQUE"_qs), u"B"_qs);
-    EXPECT_EQ(column(*set, u"EMBARQUE"_qs), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    EXPECT_EQ(columnValues(*set, u"EMBARQUE"_qs), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
     EXPECT_EQ(set->recordCount(), 3);
     set->last();
     set->next();
@@ -136,7 +132,7 @@ TEST(RecordSet, FiltersCompareWithoutCaseAndWithoutPartialCompare) {
     set->setFiltered(true);
     for (const Case& c : cases) {
         set->setFilter(c.filter);
-        EXPECT_EQ(column(*set, u"EMBARQUE"_qs), c.expected) << c.filter.toStdString();
+        EXPECT_EQ(columnValues(*set, u"EMBARQUE"_qs), c.expected) << c.filter.toStdString();
     }
     set->setFiltered(false);
     EXPECT_EQ(set->recordCount(), 5);

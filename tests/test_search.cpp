@@ -2,6 +2,7 @@
 #include "data/RecordSet.h"
 #include "data/TfrmPesquisa.h"
 #include "support/DataModuleFixture.h"
+#include "support/QtTestApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,12 +54,7 @@ private:
 
 class SearchDialog : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureQApplication(); }
     void SetUp() override {
         f.db.exec(u"insert into PROCESSO (COD_PROCESSO, REFERENCIA, REF_CLIENTE) values (3, 'D''ÁVILA-01', 'aço inox')"_qs);
         TDM::Context context;

@@ -122,12 +122,6 @@ void TfrmPrincipal::buildShipmentGrid() {
     DBGrid1_->setObjectName(u"DBGrid1"_qs);
     DBGrid1_->setGeometry(8, 50, 560, 110);
     DBGrid1Model_->attachTo(*DBGrid1_);
-    DBGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1_->setShowGrid(true);
-    DBGrid1_->verticalHeader()->setDefaultSectionSize(18);
-    DBGrid1_->verticalHeader()->setFixedWidth(12); // the row indicator
     DBGrid1_->setColumnWidth(0, 300);
     DBGrid1_->setColumnWidth(1, 120);
     DBGrid1_->setColumnWidth(2, 90);

@@ -2,6 +2,7 @@
 
 #include "data/RecordSet.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -57,6 +58,12 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
 
 void RecordSetModel::attachTo(QTableView& grid) {
     grid.setModel(this);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.setShowGrid(true);
+    grid.verticalHeader()->setDefaultSectionSize(18);
+    grid.verticalHeader()->setFixedWidth(12); // the row indicator
     QTableView* view = &grid;
     // A click moves the cursor; a row being edited keeps it where it is.
     connect(grid.selectionModel(), &QItemSelectionModel::currentRowChanged, view, [this](const QModelIndex& current) {

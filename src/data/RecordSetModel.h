@@ -28,7 +28,8 @@ public:
 
     RecordSet& recordSet() const { return set_; }
 
-    // Shows the model in a grid whose selected row and the set's cursor follow each other.
+    // Shows the model in a read-only grid of whole rows with a row indicator, whose selected row
+    // and the set's cursor follow each other.
     void attachTo(QTableView& grid);
 
 signals:

@@ -46,13 +46,7 @@ TfrmPesquisa::TfrmPesquisa(RecordSet& rows, int vQtdeCampos, UserPrompts& prompt
     dbgPesquisa_->setObjectName(u"dbgPesquisa"_qs);
     dbgPesquisa_->setGeometry(10, 88, 448, 315);
     model_->attachTo(*dbgPesquisa_);
-    dbgPesquisa_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgPesquisa_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgPesquisa_->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgPesquisa_->setShowGrid(true);
     dbgPesquisa_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    dbgPesquisa_->verticalHeader()->setDefaultSectionSize(18);
-    dbgPesquisa_->verticalHeader()->setFixedWidth(12);
     dbgPesquisa_->setContextMenuPolicy(Qt::CustomContextMenu);
     dbgPesquisa_->installEventFilter(this);
 
