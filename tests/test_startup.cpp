@@ -64,6 +64,16 @@ TEST(Startup, AMissingReferenceTableNamesItsSetAndLeavesTheRestClosed) {
         EXPECT_EQ(set->active(), kReferenceOrder.indexOf(set->name()) < 3) << set->name().toStdString();
 }
 
+TEST(Startup, OnlyTheDeclaredColumnsAreCarried) {
+    DataModuleFixture f;
+    f.db.exec(u"alter table TB_MOEDA add COLUNA_DO_QUELBRA varchar(10)"_qs);
+    auto dm = f.makeDataModule();
+    EXPECT_TRUE(f.prompts.shown.empty());
+    RecordSet& moeda = dm->recordSet(u"cdsMoeda"_qs);
+    EXPECT_EQ(moeda.fields().size(), 3u);
+    EXPECT_EQ(moeda.fieldIndex(u"COLUNA_DO_QUELBRA"_qs), -1);
+}
+
 TEST(Startup, EmptyReferenceTablesLoadEmpty) {
     DataModuleFixture f(TestDatabase::Content::SchemaOnly);
     auto dm = f.makeDataModule();
