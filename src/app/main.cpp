@@ -2,6 +2,7 @@
 #include "app/QtUserPrompts.h"
 #include "app/Surroundings.h"
 #include "app/TfrmPrincipal.h"
+#include "data/FbClient.h"
 #include "data/TDM.h"
 
 #include <QApplication>
@@ -22,10 +23,14 @@ int main(int argc, char* argv[]) {
     context.prompts = &prompts;
     // A failed start-up still creates and shows the window, then ends as soon as the loop runs.
     context.requestQuit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
-    TDM DM(std::move(context));
-
-    TfrmPrincipal frmPrincipal(DM, prompts, surroundings);
-    prompts.setParent(&frmPrincipal);
-    frmPrincipal.show();
-    return application.exec();
+    int result = 0;
+    {
+        TDM DM(std::move(context));
+        TfrmPrincipal frmPrincipal(DM, prompts, surroundings);
+        prompts.setParent(&frmPrincipal);
+        frmPrincipal.show();
+        result = application.exec();
+    }
+    FbClient::shutdown();
+    return result;
 }

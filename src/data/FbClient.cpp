@@ -2,6 +2,8 @@
 
 #include "app/Win1252.h"
 
+#include <ibase.h>
+
 #include <vector>
 
 namespace FbClient {
@@ -12,6 +14,17 @@ Firebird::IMaster* master() {
 }
 
 Firebird::IUtil* util() { return master()->getUtilInterface(); }
+
+void shutdown() {
+    try {
+        Status status;
+        Firebird::IProvider* dispatcher = master()->getDispatcher();
+        dispatcher->shutdown(&status, 0, fb_shutrsn_app_stopped);
+        dispatcher->release();
+    } catch (...) {
+        // Nothing is left to do at the end of the program.
+    }
+}
 
 QString messageOf(const Firebird::FbException& error) {
     std::vector<char> buffer(1024);

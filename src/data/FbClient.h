@@ -26,6 +26,10 @@ private:
     Firebird::ThrowStatusWrapper wrapper_;
 };
 
+// Lets the in-process engine close its files cleanly; for the end of the program, after every
+// attachment is gone.
+void shutdown();
+
 // The server's text for a failed call, as the client library formats it.
 QString messageOf(const Firebird::FbException& error);
 
