@@ -89,6 +89,29 @@ TEST_F(PostingRules, AChangedDueStampsItselfThenTheProcessInOneApply) {
     EXPECT_EQ(dm->cdsProcesso().changeCount(), 0);
 }
 
+TEST_F(PostingRules, AnApplyWritesOnlyChangedColumnsParentFirstAndFindsRowsByEveryColumn) {
+    QStringList statements;
+    dm->dspProcesso().setStatementLog([&](const QString& sql) { statements << sql; });
+    openProcess(1);
+    RecordSet& due = dm->cdsProcesso_DUE();
+    due.edit();
+    due.setValue(u"MOTIVO"_qs, u"Retificação"_qs);
+    due.post();
+    ASSERT_EQ(statements.size(), 2);
+    EXPECT_TRUE(statements[0].startsWith(u"UPDATE \"PROCESSO\" SET \"ALTERACAO\" = ? WHERE \"COD_PROCESSO\" IS NOT "
+                                         u"DISTINCT FROM ? AND \"REFERENCIA\" IS NOT DISTINCT FROM ?"_qs))
+        << statements[0].toStdString();
+    EXPECT_TRUE(statements[1].startsWith(u"UPDATE \"PROCESSO_DUE\" SET \"MOTIVO\" = ?, \"ALTERACAO\" = ? WHERE "_qs))
+        << statements[1].toStdString();
+    EXPECT_EQ(statements[1].count(u"IS NOT DISTINCT FROM ?"_qs), 40); // every stored column, no derived one
+    EXPECT_FALSE(statements[1].contains(u"MOEDA_DESC"_qs));
+
+    statements.clear();
+    due.remove(); // its items, cover item and follow-up go with it in the database
+    EXPECT_EQ(statements.size(), 1);
+    EXPECT_TRUE(statements.value(0).startsWith(u"DELETE FROM \"PROCESSO_DUE\" WHERE "_qs));
+}
+
 TEST_F(PostingRules, EditingAnItemKeepsItsNumberAndCreationStamp) {
     openProcess(1);
     RecordSet& item = dm->cdsProcesso_DUE_Item();

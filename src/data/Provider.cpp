@@ -10,6 +10,7 @@
 #include <ibase.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -269,10 +270,15 @@ void Provider::insertRow(FbTransaction& transaction, const TableDef& def, const 
         marks << u"?"_qs;
         values.push_back(&row.values[i]);
     }
-    FbStatement statement(transaction, u"INSERT INTO %1 (%2) VALUES (%3)"_qs.arg(
-                                           quoted(def.table), columns.join(u", "), marks.join(u", ")));
+    run(transaction, u"INSERT INTO %1 (%2) VALUES (%3)"_qs.arg(quoted(def.table), columns.join(u", "), marks.join(u", ")),
+        values);
+}
+
+quint64 Provider::run(FbTransaction& transaction, const QString& sql, const std::vector<const Value*>& values) {
+    if (statementLog_) statementLog_(sql);
+    FbStatement statement(transaction, sql);
     for (std::size_t i = 0; i < values.size(); ++i) statement.setParameter(static_cast<int>(i), *values[i]);
-    statement.execute();
+    return statement.execute();
 }
 
 // Only the changed columns are written; the row is found by every column as it was read, so a
@@ -292,10 +298,8 @@ void Provider::updateRow(FbTransaction& transaction, const TableDef& def, const 
         conditions << quoted(def.fields[i].name) + u" IS NOT DISTINCT FROM ?"_qs;
         values.push_back(&read[i]);
     }
-    FbStatement statement(transaction, u"UPDATE %1 SET %2 WHERE %3"_qs.arg(quoted(def.table), sets.join(u", "),
-                                                                         conditions.join(u" AND ")));
-    for (std::size_t i = 0; i < values.size(); ++i) statement.setParameter(static_cast<int>(i), *values[i]);
-    if (statement.execute() == 0) throw rowNotFound(def);
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3"_qs.arg(quoted(def.table), sets.join(u", "), conditions.join(u" AND "));
+    if (run(transaction, sql, values) == 0) throw rowNotFound(def);
 }
 
 void Provider::deleteRow(FbTransaction& transaction, const TableDef& def, const Row& row) {
@@ -307,8 +311,6 @@ void Provider::deleteRow(FbTransaction& transaction, const TableDef& def, const 
         conditions << quoted(def.fields[i].name) + u" IS NOT DISTINCT FROM ?"_qs;
         values.push_back(&read[i]);
     }
-    FbStatement statement(transaction,
-                          u"DELETE FROM %1 WHERE %2"_qs.arg(quoted(def.table), conditions.join(u" AND ")));
-    for (std::size_t i = 0; i < values.size(); ++i) statement.setParameter(static_cast<int>(i), *values[i]);
-    if (statement.execute() == 0) throw rowNotFound(def);
+    if (run(transaction, u"DELETE FROM %1 WHERE %2"_qs.arg(quoted(def.table), conditions.join(u" AND ")), values) == 0)
+        throw rowNotFound(def);
 }

@@ -33,6 +33,9 @@ public:
     // that the batched reading must agree with.
     void setChildReading(ChildReading reading) { childReading_ = reading; }
 
+    // Every statement an apply runs is handed here first, for whoever wants to see them.
+    void setStatementLog(std::function<void(const QString& sql)> log) { statementLog_ = std::move(log); }
+
     std::unique_ptr<RowList> load(RecordSet& set);
     // One transaction for the whole log; the first failure rolls it back and is raised.
     void apply(RowList& rows);
@@ -58,9 +61,11 @@ private:
     void insertRow(FbTransaction& transaction, const TableDef& def, const Row& row);
     void updateRow(FbTransaction& transaction, const TableDef& def, const Row& row);
     void deleteRow(FbTransaction& transaction, const TableDef& def, const Row& row);
+    quint64 run(FbTransaction& transaction, const QString& sql, const std::vector<const Value*>& values);
 
     ConnectionSource connection_;
     TableDef table_;
     Columns columns_;
     ChildReading childReading_ = ChildReading::Batched;
+    std::function<void(const QString&)> statementLog_;
 };
