@@ -231,6 +231,21 @@ TEST_F(Exchange, TheTextBoxMenuSavesRequestAndAnswerInTheWorkingDirectory) {
     EXPECT_FALSE(QFile::exists(work + u"/REQUESST-77.XML"_qs));
 }
 
+TEST_F(Exchange, TwoBuildsInTheSameSecondKeepTheLaterAndAnEmptyDocumentGivesAnEmptyLog) {
+    const QDateTime moment = f.clock.peek();
+    box(u"edtEmbarque"_qs)->setText(u"9"_qs);
+    w->OperacaoWS(0);
+    f.clock = SteppingClock(moment); // the same second again
+    box(u"edtBroker"_qs)->setText(u"depois"_qs);
+    w->OperacaoWS(0);
+    ASSERT_EQ(logs().size(), 1);
+    EXPECT_TRUE(fileBytes(f.db.folder().file(u"LOG/"_qs + logs()[0])).contains("<IDBR>depois</IDBR>"));
+    f.clock = SteppingClock(moment.addSecs(60));
+    EXPECT_EQ(w->OperacaoWS(9), QString());
+    EXPECT_EQ(logs().size(), 2);
+    EXPECT_TRUE(fileBytes(f.db.folder().file(u"LOG/"_qs + logs()[1])).isEmpty());
+}
+
 TEST(BusyRunner, TheWindowKeepsWorkingDuringTheWait) {
     ensureQApplication();
     bool timerRan = false;

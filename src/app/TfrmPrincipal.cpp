@@ -286,8 +286,9 @@ QString TfrmPrincipal::OperacaoWS(int Modo) {
                                        edtEmbarque_->text()};
     // The bodies of the shipment update and of the expense update are added here by their builders.
     const QString document = RequestDocument::build(Modo, frame);
+    // The copy ends with a line break, unless there is no document at all.
     ExchangeFiles::writeLog(surroundings_.programFolder, u"REQUEST-"_qs, edtEmbarque_->text(),
-                            surroundings_.clock->now(), document + u"\n"_qs);
+                            surroundings_.clock->now(), document.isEmpty() ? QString() : document + u"\n"_qs);
     return document;
 }
 
