@@ -18,9 +18,8 @@ Firebird::IUtil* util() { return master()->getUtilInterface(); }
 void shutdown() {
     try {
         Status status;
-        Firebird::IProvider* dispatcher = master()->getDispatcher();
+        Ref<Firebird::IProvider> dispatcher(master()->getDispatcher());
         dispatcher->shutdown(&status, 0, fb_shutrsn_app_stopped);
-        dispatcher->release();
     } catch (...) {
         // Nothing is left to do at the end of the program.
     }

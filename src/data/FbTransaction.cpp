@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "data/FbConnection.h"
+#include "data/FbXpb.h"
 
 #include <ibase.h>
 
@@ -10,17 +11,13 @@ using namespace Firebird;
 FbTransaction::FbTransaction(FbConnection& connection, Mode mode) : connection_(connection) {
     FbClient::guarded([&] {
         FbClient::Status status;
-        IXpbBuilder* tpb = FbClient::util()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
-        struct Disposer {
-            IXpbBuilder* b;
-            ~Disposer() { b->dispose(); }
-        } disposer{tpb};
-        tpb->insertTag(&status, mode == Mode::Write ? isc_tpb_write : isc_tpb_read);
-        tpb->insertTag(&status, isc_tpb_read_committed);
-        tpb->insertTag(&status, isc_tpb_rec_version);
-        tpb->insertTag(&status, mode == Mode::Write ? isc_tpb_wait : isc_tpb_nowait);
-        transaction_ = FbClient::Ref<ITransaction>(connection.attachment()->startTransaction(
-            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status)));
+        FbClient::Xpb tpb(IXpbBuilder::TPB, status);
+        tpb.tag(mode == Mode::Write ? isc_tpb_write : isc_tpb_read);
+        tpb.tag(isc_tpb_read_committed);
+        tpb.tag(isc_tpb_rec_version);
+        tpb.tag(mode == Mode::Write ? isc_tpb_wait : isc_tpb_nowait);
+        transaction_ = FbClient::Ref<ITransaction>(
+            connection.attachment()->startTransaction(&status, tpb.length(), tpb.buffer()));
     });
 }
 
