@@ -58,11 +58,7 @@ struct NoPrompts final : UserPrompts {
 
 struct DataModule {
     explicit DataModule(const QString& path) {
-        TDM::Context context;
-        context.arguments = {path};
-        context.surroundings.clock = &clock;
-        context.prompts = &prompts;
-        dm = std::make_unique<TDM>(std::move(context));
+        dm = std::make_unique<TDM>(TDM::Context::forDatabase(path, clock, prompts));
     }
     SteppingClock clock;
     NoPrompts prompts;

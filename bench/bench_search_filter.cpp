@@ -93,11 +93,7 @@ int main(int argc, char* argv[]) {
     }
     SteppingClock clock;
     MeasuringPrompts prompts;
-    TDM::Context context;
-    context.arguments = {path};
-    context.surroundings.clock = &clock;
-    context.prompts = &prompts;
-    TDM dm(std::move(context));
+    TDM dm(TDM::Context::forDatabase(path, clock, prompts));
     dm.Pesquisar(u"processo order by cod_processo desc"_qs, u"referencia, ref_cliente, cod_processo"_qs, 2,
                  u"referencia"_qs);
     std::printf("rows %d; rows shown over the typing: ours %d, proxy %d\n", dm.cdsPesquisa().isEmpty() ? 0 : 100000,

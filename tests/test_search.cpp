@@ -57,11 +57,7 @@ protected:
     static void SetUpTestSuite() { ensureQApplication(); }
     void SetUp() override {
         f.db.exec(u"insert into PROCESSO (COD_PROCESSO, REFERENCIA, REF_CLIENTE) values (3, 'D''ÁVILA-01', 'aço inox')"_qs);
-        TDM::Context context;
-        context.arguments = {f.db.path()};
-        context.surroundings.clock = &f.clock;
-        context.prompts = &prompts;
-        dm = std::make_unique<TDM>(std::move(context));
+        dm = std::make_unique<TDM>(TDM::Context::forDatabase(f.db.path(), f.clock, prompts));
     }
 
     QString searchProcesses() {

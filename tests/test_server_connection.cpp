@@ -14,11 +14,7 @@ TEST(ServerConnection, StartsReadsAndWritesThroughTheServer) {
     ASSERT_TRUE(database.contains(u':')) << "REROVO_SERVER_DATABASE must name host:path";
     SteppingClock clock;
     ScriptedPrompts prompts;
-    TDM::Context context;
-    context.arguments = {database};
-    context.surroundings.clock = &clock;
-    context.prompts = &prompts;
-    TDM dm(std::move(context));
+    TDM dm(TDM::Context::forDatabase(database, clock, prompts));
     ASSERT_TRUE(prompts.shown.empty()) << prompts.texts().join(u'\n').toStdString();
     for (RecordSet* set : dm.referenceSets()) EXPECT_TRUE(set->active());
     EXPECT_TRUE(dm.recordSet(u"cdsClientes"_qs).locate(u"NOME"_qs, u"Café Minas Gerais Exportadora Ltda."_qs));

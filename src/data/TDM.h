@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class Clock;
 class FbConnection;
 class UserPrompts;
 
@@ -23,6 +24,15 @@ public:
         Surroundings surroundings;
         UserPrompts* prompts = nullptr;
         std::function<void()> requestQuit; // asks the application to end once its event loop runs
+
+        // A data module on the given database, for tools, tests and benchmarks.
+        static Context forDatabase(const QString& database, const Clock& clock, UserPrompts& prompts) {
+            Context context;
+            context.arguments = {database};
+            context.surroundings.clock = &clock;
+            context.prompts = &prompts;
+            return context;
+        }
     };
 
     static const QString kUser;

@@ -12,13 +12,11 @@ struct DataModuleFixture {
         : db(content) {}
 
     std::unique_ptr<TDM> makeDataModule(QStringList arguments) {
-        TDM::Context context;
+        TDM::Context context = TDM::Context::forDatabase({}, clock, prompts);
         context.arguments = std::move(arguments);
         context.surroundings.programFolder = db.folder().path();
         context.surroundings.workingFolder = db.folder().path();
         context.surroundings.hostIniPath = db.folder().file(u"QUELBRA.INI"_qs);
-        context.surroundings.clock = &clock;
-        context.prompts = &prompts;
         context.requestQuit = [this] { ++quitRequests; };
         return std::make_unique<TDM>(std::move(context));
     }
