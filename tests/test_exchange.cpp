@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -246,16 +247,29 @@ TEST_F(Exchange, TwoBuildsInTheSameSecondKeepTheLaterAndAnEmptyDocumentGivesAnEm
     EXPECT_TRUE(fileBytes(f.db.folder().file(u"LOG/"_qs + logs()[1])).isEmpty());
 }
 
-TEST(BusyRunner, TheWindowKeepsWorkingDuringTheWait) {
+TEST(BusyRunner, TheWindowKeepsWorkingButTakesNoInputDuringTheWait) {
     ensureQApplication();
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    QApplication::processEvents();
     bool timerRan = false;
-    QTimer::singleShot(20, [&] { timerRan = true; });
+    QTimer::singleShot(20, [&] {
+        timerRan = true;
+        // A key typed by the user during the wait, as the window system delivers it.
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            edit.windowHandle(), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+    });
     const int result = runWhileBusy([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return 42;
     });
     EXPECT_EQ(result, 42);
     EXPECT_TRUE(timerRan); // events other than the user's go on being served
+    EXPECT_EQ(edit.text(), QString()); // the key waits until the work is done
+    QApplication::processEvents();
+    EXPECT_EQ(edit.text(), u"x"_qs);
     EXPECT_THROW(runWhileBusy([]() -> int { throw AppError(u"falhou"_qs); }), AppError);
 }
 
