@@ -11,7 +11,7 @@
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"
 #include "data/SqlScript.h"
-#include "app/UserPrompts.h"
+#include "base/UserPrompts.h"
 #include "data/TDM.h"
 #include "support/SteppingClock.h"
 

@@ -4,13 +4,13 @@
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
 
-#include "app/UserPrompts.h"
+#include "base/UserPrompts.h"
 #include "data/FbConnection.h"
 #include "data/RecordSet.h"
-#include "data/RecordSetModel.h"
+#include "ui/RecordSetModel.h"
 #include "data/SqlScript.h"
 #include "data/TDM.h"
-#include "data/TfrmPesquisa.h"
+#include "ui/TfrmPesquisa.h"
 #include "support/SteppingClock.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"
 #include "data/NamedParameters.h"

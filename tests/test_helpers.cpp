@@ -1,6 +1,6 @@
-#include "app/AppError.h"
-#include "app/TextFormats.h"
-#include "app/TextHelpers.h"
+#include "base/AppError.h"
+#include "base/TextFormats.h"
+#include "base/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

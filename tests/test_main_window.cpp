@@ -1,4 +1,4 @@
-#include "app/TfrmPrincipal.h"
+#include "ui/TfrmPrincipal.h"
 #include "data/RecordSet.h"
 #include "support/DataModuleFixture.h"
 #include "support/QtTestApp.h"

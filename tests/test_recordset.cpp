@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "data/RecordSet.h"
 
 #include "support/TestHelpers.h"

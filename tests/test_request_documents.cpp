@@ -1,5 +1,5 @@
-#include "app/AppError.h"
-#include "exchange/ExchangeFiles.h"
+#include "base/AppError.h"
+#include "base/ExchangeFiles.h"
 #include "exchange/RequestDocument.h"
 #include "exchange/ValueFormats.h"
 #include "exchange/XmlHttpTransport.h"

@@ -1,6 +1,6 @@
-#include "data/CriaForm.h"
+#include "ui/CriaForm.h"
 #include "data/RecordSet.h"
-#include "data/TfrmPesquisa.h"
+#include "ui/TfrmPesquisa.h"
 #include "support/DataModuleFixture.h"
 #include "support/QtTestApp.h"
 

@@ -4,7 +4,7 @@
 //                 [dues=N] [items-per-due=N]               a new database filled with large data
 #include "FixtureGenerator.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "data/FbConnection.h"
 #include "data/SqlScript.h"
 

@@ -1,7 +1,7 @@
-#include "app/Clock.h"
-#include "app/QtUserPrompts.h"
-#include "app/Surroundings.h"
-#include "app/TfrmPrincipal.h"
+#include "base/Clock.h"
+#include "ui/QtUserPrompts.h"
+#include "base/Surroundings.h"
+#include "ui/TfrmPrincipal.h"
 #include "data/FbClient.h"
 #include "data/TDM.h"
 

@@ -1,6 +1,6 @@
 #include "data/FbClient.h"
 
-#include "app/Win1252.h"
+#include "base/Win1252.h"
 
 #include <ibase.h>
 

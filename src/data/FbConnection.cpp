@@ -1,6 +1,6 @@
 #include "data/FbConnection.h"
 
-#include "app/Win1252.h"
+#include "base/Win1252.h"
 #include "data/FbXpb.h"
 
 #include <ibase.h>

@@ -1,6 +1,6 @@
 #include "data/FbStatement.h"
 
-#include "app/Win1252.h"
+#include "base/Win1252.h"
 #include "data/FbConnection.h"
 #include "data/FbTransaction.h"
 #include "data/NamedParameters.h"

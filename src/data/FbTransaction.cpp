@@ -1,6 +1,6 @@
 #include "data/FbTransaction.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "data/FbConnection.h"
 #include "data/FbXpb.h"
 

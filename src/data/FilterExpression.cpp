@@ -1,6 +1,6 @@
 #include "data/FilterExpression.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 namespace {
 AppError badFilter(const QString& expression) {

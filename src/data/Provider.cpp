@@ -1,6 +1,6 @@
 #include "data/Provider.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "data/FbConnection.h"
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"

@@ -1,7 +1,7 @@
 #include "data/SqlScript.h"
 
-#include "app/AppError.h"
-#include "app/Win1252.h"
+#include "base/AppError.h"
+#include "base/Win1252.h"
 #include "data/FbConnection.h"
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Surroundings.h"
+#include "base/Surroundings.h"
 #include "data/Provider.h"
 #include "data/RecordSet.h"
 

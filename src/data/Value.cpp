@@ -1,6 +1,6 @@
 #include "data/Value.h"
 
-#include "app/TextFormats.h"
+#include "base/TextFormats.h"
 
 #include <cmath>
 

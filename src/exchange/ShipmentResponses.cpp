@@ -1,6 +1,6 @@
 #include "exchange/ShipmentResponses.h"
 
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "data/RecordSet.h"
 
 #include <QDomElement>

@@ -1,8 +1,8 @@
 #include "exchange/ValueFormats.h"
 
-#include "app/AppError.h"
-#include "app/TextFormats.h"
-#include "app/TextHelpers.h"
+#include "base/AppError.h"
+#include "base/TextFormats.h"
+#include "base/TextHelpers.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "exchange/XmlHttpTransport.h"
 
-#include "exchange/HttpClient.h"
+#include "base/HttpClient.h"
 #include "exchange/ServiceContract.h"
 
 namespace XmlHttpTransport {

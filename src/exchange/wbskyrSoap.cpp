@@ -1,7 +1,7 @@
 #include "exchange/wbskyrSoap.h"
 
-#include "app/AppError.h"
-#include "exchange/HttpClient.h"
+#include "base/AppError.h"
+#include "base/HttpClient.h"
 #include "exchange/ServiceContract.h"
 #include "exchange/XmlText.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 // A clock that gives known times: each reading one second after the one before.
 class SteppingClock final : public Clock {

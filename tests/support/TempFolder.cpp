@@ -1,6 +1,6 @@
 #include "support/TempFolder.h"
 
-#include "app/Win1252.h"
+#include "base/Win1252.h"
 
 #include <QDir>
 #include <QFile>

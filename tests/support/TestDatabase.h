@@ -2,7 +2,7 @@
 #include "support/TempFolder.h"
 
 #include "support/SteppingClock.h"
-#include "app/Surroundings.h"
+#include "base/Surroundings.h"
 #include "data/FbConnection.h"
 #include "data/TDM.h"
 

@@ -1,4 +1,4 @@
-#include "data/RecordSetModel.h"
+#include "ui/RecordSetModel.h"
 
 #include "data/RecordSet.h"
 

@@ -1,6 +1,9 @@
 #pragma once
-#include "app/Surroundings.h"
-#include "app/UserPrompts.h"
+#include "base/Surroundings.h"
+#include "base/UserPrompts.h"
+#include "exchange/ExchangeDriver.h"
+#include "exchange/ProcessLookup.h"
+#include "ui/WidgetBoxes.h"
 
 #include <QDomDocument>
 #include <QWidget>
@@ -23,6 +26,7 @@ class UserPrompts;
 
 // The module's working window: the inputs of every exchange with the Z-UL platform, the
 // operation, the shipment list, the follow-up and expense tabs and the last document exchanged.
+// A shell: it builds the controls, keeps their names and hands each action to its steps.
 class TfrmPrincipal : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +46,7 @@ public:
     QDomDocument XMLDocument1;
 
     // The text of a box as the user sees it: an empty date box reads "  /  /    ".
-    static QString boxText(const QLineEdit* box);
+    static QString boxText(const QLineEdit* box) { return WidgetBoxes::boxText(box); }
 
     RecordSet& cdsTemp() const { return *cdsTemp_; }
     QString vDUEID;
@@ -55,14 +59,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString memo2() const;
-    void setMemo2(const QString& text);
-    bool checkProcessForShipmentQuery();
-    QString sendByTransport(int index);
-    QDomElement loadAnswer(int index);
-    void handleAnswer(int index, const QDomElement& Raiz);
-    void saveMemo2As(const QString& fileName);
-
     void buildTopRow();
     void buildShipmentGrid();
     void buildTabs();
@@ -74,6 +70,10 @@ private:
     UserPrompts& prompts_;
     Surroundings surroundings_;
     std::unique_ptr<RecordSet> cdsTemp_;
+    // The widget-free steps of each operation, reaching the boxes by their names.
+    WidgetBoxes boxes_{*this};
+    ProcessLookup lookup_;
+    ExchangeDriver exchange_;
 
     QLineEdit* edtBroker_ = nullptr;
     QLineEdit* edtCliente_ = nullptr;

@@ -1,16 +1,9 @@
-#include "app/TfrmPrincipal.h"
+#include "ui/TfrmPrincipal.h"
 
-#include "app/BusyRunner.h"
-#include "app/IniFile.h"
-#include "app/Clock.h"
-#include "exchange/ExchangeFiles.h"
-#include "exchange/RequestDocument.h"
-#include "exchange/ShipmentResponses.h"
-#include "exchange/XmlHttpTransport.h"
-#include "exchange/wbskyrSoap.h"
+#include "base/IniFile.h"
+
 #include "data/RecordSet.h"
-#include "data/RecordSetModel.h"
-#include "data/TDM.h"
+#include "ui/RecordSetModel.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -54,7 +47,9 @@ TfrmPrincipal::TfrmPrincipal(TDM& DM, UserPrompts& prompts, Surroundings surroun
       DM_(DM), prompts_(prompts), surroundings_(std::move(surroundings)),
       cdsTemp_(std::make_unique<RecordSet>(
           u"cdsTemp"_qs, std::vector<FieldDef>{FieldDef::text(u"EMBARQUE"_qs, 10), FieldDef::text(u"DATA"_qs, 10),
-                                               FieldDef::text(u"HORA"_qs, 8)})) {
+                                               FieldDef::text(u"HORA"_qs, 8)})),
+      lookup_(DM, prompts, boxes_),
+      exchange_(DM, prompts, surroundings_, lookup_, {boxes_, *cdsTemp_, XMLDocument1, vDUEID}) {
     setObjectName(u"frmPrincipal"_qs);
     setWindowTitle(u"Z-UL"_qs);
     setFont(QFont(u"Tahoma"_qs, 8));
@@ -223,12 +218,6 @@ void TfrmPrincipal::buildMemo() {
             [this](const QPoint& at) { PopupMenu1_->popup(Memo2_->viewport()->mapToGlobal(at)); });
 }
 
-QString TfrmPrincipal::boxText(const QLineEdit* box) {
-    if (box->inputMask().isEmpty()) return box->text();
-    QString shown = box->displayText();
-    return shown.replace(u'_', u' ');
-}
-
 void TfrmPrincipal::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) handle([this] { FormShow(); });
@@ -250,153 +239,14 @@ void TfrmPrincipal::DBGrid1DblClick() {
     edtEmbarque_->setText(cdsTemp_->text(u"EMBARQUE"_qs));
 }
 
-void TfrmPrincipal::spdProcessoPesqClick() {
-    const QString referencia = DM_.Pesquisar(u"processo order by cod_processo desc"_qs,
-                                             u"referencia, ref_cliente, cod_processo"_qs, 2, u"referencia"_qs);
-    if (!DM_.vEscolheuRegistro) return;
-    DM_.vEscolheuRegistro = false;
-    edtProcesso_->setText(referencia);
-    PesquisarProcesso();
-}
+void TfrmPrincipal::spdProcessoPesqClick() { lookup_.spdProcessoPesqClick(); }
 
-void TfrmPrincipal::PesquisarProcesso() {
-    const QString referencia = edtProcesso_->text();
-    if (referencia.isEmpty()) return;
-    RecordSet& processo = DM_.cdsProcesso();
-    processo.close();
-    processo.clearParams();
-    processo.setParam(u"NUM_REFERENCIA"_qs, referencia);
-    processo.open();
-    processo.setFilter(u"REFERENCIA='"_qs + QString(referencia).replace(u"'"_qs, u"''"_qs) + u"'"_qs);
-    processo.setFiltered(true);
-    if (processo.isEmpty()) {
-        prompts_.messageBox(u"Processo não encontrado"_qs, u"Atenção"_qs, UserPrompts::Icon::Warning);
-        edtProcesso_->setFocus();
-    }
-}
+void TfrmPrincipal::PesquisarProcesso() { lookup_.PesquisarProcesso(); }
 
-// ---- exchange with the Z-UL platform ----
+QString TfrmPrincipal::OperacaoWS(int Modo) { return exchange_.OperacaoWS(Modo); }
 
-QString TfrmPrincipal::memo2() const { return Memo2_->toPlainText(); }
+void TfrmPrincipal::Button1Click() { exchange_.send(); }
 
-void TfrmPrincipal::setMemo2(const QString& text) { Memo2_->setPlainText(text); }
+void TfrmPrincipal::SalvarXML1Click() { exchange_.saveRequest(); }
 
-QString TfrmPrincipal::OperacaoWS(int Modo) {
-    const RequestDocument::Frame frame{edtBroker_->text(), edtCliente_->text(), edtPalavraChave_->text(),
-                                       edtEmbarque_->text()};
-    // The bodies of the shipment update and of the expense update are added here by their builders.
-    const QString document = RequestDocument::build(Modo, frame);
-    // The copy ends with a line break, unless there is no document at all.
-    ExchangeFiles::writeLog(surroundings_.programFolder, u"REQUEST-"_qs, edtEmbarque_->text(),
-                            surroundings_.clock->now(), document.isEmpty() ? QString() : document + u"\n"_qs);
-    return document;
-}
-
-void TfrmPrincipal::SalvarXML1Click() {
-    setMemo2(QString());
-    setMemo2(OperacaoWS(cboOperacao_->currentIndex()) + u"\n"_qs);
-    saveMemo2As(u"REQUESST-"_qs + edtEmbarque_->text() + u".XML"_qs);
-}
-
-void TfrmPrincipal::RESPOSTASalvarXML1Click() { saveMemo2As(u"RESPONSE-"_qs + edtEmbarque_->text() + u".XML"_qs); }
-
-void TfrmPrincipal::saveMemo2As(const QString& fileName) {
-    ExchangeFiles::write(surroundings_.workingFolder, fileName, memo2());
-}
-
-// The shipment query works on a loaded process: the one already open, or the one typed in
-// edtProcesso. Gives false when the send must end here.
-bool TfrmPrincipal::checkProcessForShipmentQuery() {
-    RecordSet& processo = DM_.cdsProcesso();
-    bool lookedUp = false;
-    if (!processo.active()) {
-        PesquisarProcesso();
-        lookedUp = true;
-    }
-    if (!processo.active()) {
-        prompts_.showMessage(u"Nenhum processo foi informado (Quelbra)!"_qs);
-        return false;
-    }
-    if (lookedUp && processo.isEmpty()) {
-        prompts_.showMessage(u"Processo não encontrado no Quelbra!"_qs);
-        return false;
-    }
-    return true;
-}
-
-void TfrmPrincipal::Button1Click() {
-    const QString ini = surroundings_.rerovoIni();
-    const bool httpMode = LeIniFile(u"CONFIG"_qs, u"MODO"_qs, ini) == u"2"_qs;
-    const QString webService = LeIniFile(u"CONFIG"_qs, u"WEBSERVICE"_qs, ini);
-    QString login, senha;
-    if (httpMode) {
-        login = LeIniFile(u"CONFIG"_qs, u"WEBSERVICE-LOGIN"_qs, ini);
-        senha = LeIniFile(u"CONFIG"_qs, u"WEBSERVICE-SENHA"_qs, ini);
-    }
-
-    const int index = cboOperacao_->currentIndex();
-    if (index == 1 && !checkProcessForShipmentQuery()) return;
-    setMemo2(QString());
-    if (index == 0) {
-        cdsTemp_->close();
-        cdsTemp_->createDataSet();
-    }
-    // Operation 3 also empties the expense tab and loads the expense code list here.
-
-    const QString document = OperacaoWS(index);
-    if (httpMode) {
-        const QString envelope = XmlHttpTransport::envelope(document);
-        const QString answer =
-            runWhileBusy([&] { return XmlHttpTransport::post(webService, login, senha, envelope); });
-        setMemo2(XmlHttpTransport::cutAnswer(answer));
-    } else {
-        const QString answer = runWhileBusy([&] { return wbskyrSoap(webService).funcsync(document); });
-        setMemo2(answer + u"\n"_qs);
-    }
-
-    // The list and the expense answers name their encoding, whose declaration the platform leaves out.
-    if ((index == 0 && !httpMode) || index == 3)
-        setMemo2(memo2().replace(u"version=\"1.0\""_qs, u"version=\"1.0\" encoding=\"ISO-8859-1\""_qs));
-
-    if (index == 0 || index == 1 || index == 3) handleAnswer(index, loadAnswer(index));
-
-    ExchangeFiles::writeLog(surroundings_.programFolder, u"RESPONSE-"_qs, edtEmbarque_->text(),
-                            surroundings_.clock->now(), memo2());
-    prompts_.showMessage(u"Procedimento realizado!"_qs);
-}
-
-// The answer document from the text of Memo2, and its RESPONSE element. An answer without it
-// ends the send here, before any record set or box is touched and without a response log.
-QDomElement TfrmPrincipal::loadAnswer(int index) {
-    XMLDocument1.clear();
-    QString message;
-    int line = 0, column = 0;
-    if (!XMLDocument1.setContent(memo2(), &message, &line, &column))
-        throw AppError(u"A resposta do serviço não é um XML válido: %1 (linha %2, coluna %3)"_qs.arg(message)
-                           .arg(line)
-                           .arg(column));
-    const QDomElement Raiz = XMLDocument1.documentElement().firstChildElement(u"RESPONSE"_qs);
-    if (Raiz.isNull()) throw AppError(u"A resposta do serviço não contém o elemento RESPONSE."_qs);
-    if (index == 0 && Raiz.firstChildElement(u"TSHKS"_qs).isNull())
-        throw AppError(u"A resposta do serviço não contém a lista de embarques (TSHKS)."_qs);
-    return Raiz;
-}
-
-void TfrmPrincipal::handleAnswer(int index, const QDomElement& Raiz) {
-    switch (index) {
-    case 0:
-        ShipmentResponses::readShipmentList(Raiz, *cdsTemp_);
-        break;
-    case 1:
-        ShipmentResponses::readFollowUp(Raiz, [this](const QString& box, const QString& text) {
-            findChild<QLineEdit*>(box)->setText(text);
-        });
-        // The DUE header and item blocks (TGTEDUEK, TGTEDUEP) are read here, after the follow-up.
-        break;
-    case 3:
-        // The expense answer fills the expense tab here.
-        break;
-    default:
-        break;
-    }
-}
+void TfrmPrincipal::RESPOSTASalvarXML1Click() { exchange_.saveAnswer(); }

@@ -28,7 +28,7 @@ public:
     virtual void showError(const QString& message) = 0;
 };
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 // The one catch at the top of every user action: the error's message is shown and what was
 // done before it stays done. No error crosses the event loop.

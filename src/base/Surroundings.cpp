@@ -1,4 +1,4 @@
-#include "app/Surroundings.h"
+#include "base/Surroundings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "exchange/ExchangeFiles.h"
+#include "base/ExchangeFiles.h"
 
-#include "app/AppError.h"
-#include "app/Win1252.h"
+#include "base/AppError.h"
+#include "base/Win1252.h"
 
 #include <QDir>
 #include <QFile>

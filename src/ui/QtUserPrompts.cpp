@@ -1,7 +1,7 @@
-#include "app/QtUserPrompts.h"
+#include "ui/QtUserPrompts.h"
 
-#include "data/CriaForm.h"
-#include "data/TfrmPesquisa.h"
+#include "ui/CriaForm.h"
+#include "ui/TfrmPesquisa.h"
 
 #include <QCoreApplication>
 #include <QInputDialog>

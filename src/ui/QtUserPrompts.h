@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UserPrompts.h"
+#include "base/UserPrompts.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/TextFormats.h"
+#include "base/TextFormats.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "exchange/HttpClient.h"
+#include "base/HttpClient.h"
 
-#include "app/AppError.h"
-#include "app/Win1252.h"
+#include "base/AppError.h"
+#include "base/Win1252.h"
 
 #include <curl/curl.h>
 

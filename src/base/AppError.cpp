@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 AppError::AppError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}

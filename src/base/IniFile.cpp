@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
-#include "app/Win1252.h"
+#include "base/Win1252.h"
 
 #include <QFile>
 

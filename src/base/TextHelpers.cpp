@@ -1,6 +1,6 @@
-#include "app/TextHelpers.h"
+#include "base/TextHelpers.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 #include <QDate>
 

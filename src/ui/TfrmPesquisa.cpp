@@ -1,9 +1,9 @@
-#include "data/TfrmPesquisa.h"
+#include "ui/TfrmPesquisa.h"
 
-#include "app/AppError.h"
-#include "app/UserPrompts.h"
+#include "base/AppError.h"
+#include "base/UserPrompts.h"
 #include "data/RecordSet.h"
-#include "data/RecordSetModel.h"
+#include "ui/RecordSetModel.h"
 
 #include <QAction>
 #include <QButtonGroup>
