@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -31,9 +33,18 @@ long statusField(const char* name) {
 long residentKb() { return statusField("VmRSS:"); }
 long peakResidentKb() { return statusField("VmHWM:"); }
 
+long long heapInUseBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
 void resetPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+void NoPrompts::say(const QString& text) {
+    std::fprintf(stderr, "unexpected prompt: %s\n", text.toLocal8Bit().constData());
 }
 
 void report(const QString& what, double measured, double baseline, double target) {

@@ -11,9 +11,7 @@
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"
 #include "data/SqlScript.h"
-#include "base/UserPrompts.h"
 #include "data/TDM.h"
-#include "support/SteppingClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,26 +42,6 @@ QString makeFixture(const QTemporaryDir& dir, const QString& name, int dues) {
     FixtureGenerator::fill(connection, sizes);
     return path;
 }
-
-// Benchmarks ask the user nothing: any prompt is a fault worth seeing.
-struct NoPrompts final : UserPrompts {
-    void say(const QString& text) { std::fprintf(stderr, "unexpected prompt: %s\n", text.toLocal8Bit().constData()); }
-    void showMessage(const QString& text) override { say(text); }
-    void messageBox(const QString& text, const QString&, Icon) override { say(text); }
-    bool askYesNo(const QString& text, const QString&, Icon, bool) override { say(text); return false; }
-    std::optional<QString> inputBox(const QString&, const QString& prompt, const QString&) override { say(prompt); return {}; }
-    bool pickRecord(RecordSet&, int, const QString& caption) override { say(caption); return false; }
-    void showError(const QString& text) override { say(text); }
-};
-
-struct DataModule {
-    explicit DataModule(const QString& path) {
-        dm = std::make_unique<TDM>(TDM::Context::forDatabase(path, clock, prompts));
-    }
-    SteppingClock clock;
-    NoPrompts prompts;
-    std::unique_ptr<TDM> dm;
-};
 
 void openProcessOne(TDM& dm) {
     RecordSet& processo = dm.cdsProcesso();

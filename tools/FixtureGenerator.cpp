@@ -38,6 +38,16 @@ void fill(FbConnection& connection, const Sizes& sizes) {
         }
     }
     {
+        FbStatement s(t, u"insert into TB_NCM (CODIGO, NCM, NCM_DESTAQUE, DESCRICAO, UNIDADE_MEDIDA, ATUALIZADO) "
+                         u"values (?, ?, '00', ?, 1, 'S')"_qs);
+        for (int i = 1; i <= sizes.ncms; ++i) {
+            s.setParameter(0, i);
+            s.setParameter(1, u"%1"_qs.arg(10000000 + i, 8, 10, QChar(u'0')));
+            s.setParameter(2, u"%1 - outros, classificação %2"_qs.arg(word(i)).arg(i));
+            s.execute();
+        }
+    }
+    {
         FbStatement s(t, u"insert into PROCESSO (COD_PROCESSO, REFERENCIA, REF_CLIENTE, CLIENTE, DATA) "
                          u"values (?, ?, ?, ?, '2024-01-15')"_qs);
         for (int i = 1; i <= sizes.processes + (sizes.dues > 0 ? 1 : 0); ++i) {

@@ -1,6 +1,6 @@
 // Builds databases for the demo, the tests and the benchmarks:
 //   rerovo-dbtool create <database> <script.sql>...       a new database from the scripts, in order
-//   rerovo-dbtool fixture <database> <schema.sql> [customers=N] [ncm-attributes=N] [processes=N]
+//   rerovo-dbtool fixture <database> <schema.sql> [customers=N] [ncm-attributes=N] [ncms=N] [processes=N]
 //                 [dues=N] [items-per-due=N]               a new database filled with large data
 #include "FixtureGenerator.h"
 
@@ -18,7 +18,7 @@ namespace {
 int usage() {
     std::fputs("usage: rerovo-dbtool create <database> <script.sql>...\n"
                "       rerovo-dbtool fixture <database> <schema.sql> [customers=N] [ncm-attributes=N] "
-               "[processes=N] [dues=N] [items-per-due=N]\n",
+               "[ncms=N] [processes=N] [dues=N] [items-per-due=N]\n",
                stderr);
     return 2;
 }
@@ -47,6 +47,7 @@ int main(int argc, char* argv[]) {
                 const int value = option.section(u'=', 1).toInt();
                 if (name == u"customers") sizes.customers = value;
                 else if (name == u"ncm-attributes") sizes.ncmAttributes = value;
+                else if (name == u"ncms") sizes.ncms = value;
                 else if (name == u"processes") sizes.processes = value;
                 else if (name == u"dues") sizes.dues = value;
                 else if (name == u"items-per-due") sizes.itemsPerDue = value;
