@@ -1,7 +1,9 @@
 #include "ZulStandIn.h"
 #include "ui/BusyRunner.h"
 #include "ui/TfrmPrincipal.h"
+#include "base/DocumentGuard.h"
 #include "base/Win1252.h"
+#include "exchange/XmlText.h"
 #include "data/RecordSet.h"
 #include "support/DataModuleFixture.h"
 #include "support/QtTestApp.h"
@@ -201,6 +203,96 @@ TEST_F(Exchange, FaultsBadAnswersAndDateErrorsEndTheSendWithTheirMessage) {
     EXPECT_EQ(f.prompts.texts(), QStringList{u"A resposta do serviço não contém o elemento RESPONSE."_qs});
     EXPECT_EQ(w->cdsTemp().recordCount(), 0);
     EXPECT_EQ(logs().filter(u"RESPONSE-"_qs).size(), 0);
+}
+
+QByteArray soapAnswer(const QString& funcsyncResult, const QString& bodyExtra = {}) {
+    return (u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/"
+            u"soap-envelope\"><soap:Body>"_qs + bodyExtra + u"<funcsyncResponse xmlns=\"x\"><funcsyncResult>"_qs +
+            XmlText::escapeContent(funcsyncResult) + u"</funcsyncResult></funcsyncResponse></soap:Body></soap:Envelope>"_qs)
+        .toUtf8();
+}
+
+TEST_F(Exchange, HostileAnswersAreRefusedBeforeAnythingIsTouched) {
+    const QString deep = u"<X>"_qs.repeated(300) + u"</X>"_qs.repeated(300);
+    // A list the handler could read, with a needlessly deep block beside it.
+    const QString list = u"<?xml version=\"1.0\"?><KYR><RESPONSE><TSHKS><TSHK><SBELN>A</SBELN><LASTUP>20240131"
+                         u"</LASTUP><LASTHR>101010</LASTHR>"_qs + deep + u"</TSHK></TSHKS></RESPONSE></KYR>"_qs;
+    const QString tooDeep = u"A resposta do serviço excede o limite de 256 níveis de aninhamento. Nada foi alterado."_qs;
+    struct Case {
+        const char* name;
+        QString modo;
+        QByteArray answer;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"soap: deep answer document", u"1"_qs, soapAnswer(list), tooDeep},
+        {"soap: deep envelope", u"1"_qs, soapAnswer(list.left(list.indexOf(u"<X>"_qs)) + u"</TSHK></TSHKS></RESPONSE></KYR>"_qs, deep), tooDeep},
+        {"http: deep answer document", u"2"_qs, ZulStandIn::wrapForHttpTransport(list).toUtf8(), tooDeep},
+        {"answer larger than the bound", u"1"_qs, QByteArray(DocumentGuard::kMaxBytes + 1024, 'x'),
+         u"A resposta do servidor excede o limite de 64 MiB. Nada foi alterado."_qs},
+    };
+    for (const Case& c : cases) {
+        configure(c.modo);
+        zul.setRawAnswer(c.answer);
+        f.prompts.shown.clear();
+        send(0);
+        EXPECT_EQ(f.prompts.texts(), QStringList{c.expected}) << c.name;
+        EXPECT_TRUE(memo().isEmpty()) << c.name;
+        EXPECT_EQ(w->cdsTemp().recordCount(), 0) << c.name;
+        EXPECT_TRUE(logs().filter(u"RESPONSE-"_qs).isEmpty()) << c.name;
+    }
+    zul.setRawAnswer(std::nullopt);
+}
+
+TEST_F(Exchange, TheAnswerIsParsedAndLoggedAsReceivedNotAsTheTextBoxShowsIt) {
+    zul.setShipments({{u"A\u00A0B"_qs, u"20240131"_qs, u"101010"_qs}, {u"C\u2028D"_qs, u"20240201"_qs, u"111111"_qs}});
+    for (const QString& modo : {u"1"_qs, u"2"_qs}) {
+        configure(modo);
+        box(u"edtEmbarque"_qs)->setText(u"E"_qs + modo);
+        send(0);
+        EXPECT_EQ(f.prompts.texts().value(0), u"Procedimento realizado!"_qs) << modo.toStdString();
+        EXPECT_EQ(shipmentList(), (QStringList{u"C\u2028D|01/02/2024|11:11:11"_qs, u"A\u00A0B|31/01/2024|10:10:10"_qs}))
+            << modo.toStdString();
+        const QStringList response = logs().filter(u"RESPONSE-E"_qs + modo);
+        ASSERT_EQ(response.size(), 1);
+        const QByteArray logged = fileBytes(f.db.folder().file(u"LOG/"_qs + response[0]));
+        EXPECT_TRUE(logged.contains("<SBELN>A\xa0" "B</SBELN>")) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("<SBELN>C?D</SBELN>")) << logged.toStdString();
+        // The double-click takes the shipment as it came.
+        w->cdsTemp().last();
+        w->DBGrid1DblClick();
+        EXPECT_EQ(box(u"edtEmbarque"_qs)->text(), u"A\u00A0B"_qs);
+        f.prompts.shown.clear();
+    }
+}
+
+TEST_F(Exchange, ASoapAnswerWithoutCharsetIsReadInTheEncodingItsDeclarationNames) {
+    configure(u"1"_qs);
+    const QString list = u"<?xml version=\"1.0\"?><KYR><RESPONSE><TSHKS><TSHK><SBELN>SÃO</SBELN><LASTUP>20240101"
+                         u"</LASTUP><LASTHR>000000</LASTHR></TSHK></TSHKS></RESPONSE></KYR>"_qs;
+    const auto envelope = [&](const QString& encoding) {
+        return u"<?xml version=\"1.0\" encoding=\"%1\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/"
+               u"soap-envelope\"><soap:Body><funcsyncResponse xmlns=\"x\"><funcsyncResult>%2</funcsyncResult>"
+               u"</funcsyncResponse></soap:Body></soap:Envelope>"_qs.arg(encoding, XmlText::escapeContent(list));
+    };
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    const std::vector<Case> cases = {
+        {"latin-1 declared, no charset", envelope(u"ISO-8859-1"_qs).toLatin1(), "application/soap+xml"},
+        {"windows-1252 declared, no charset", Win1252::encode(envelope(u"windows-1252"_qs)), "application/soap+xml"},
+        {"utf-8 declared, no charset", envelope(u"utf-8"_qs).toUtf8(), "application/soap+xml"},
+        {"the header's charset holds", envelope(u"utf-8"_qs).toLatin1(), "application/soap+xml; charset=ISO-8859-1"},
+    };
+    for (const Case& c : cases) {
+        zul.setRawAnswer(c.body, 200, c.contentType);
+        f.prompts.shown.clear();
+        send(0);
+        EXPECT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs}) << c.name;
+        EXPECT_EQ(shipmentList(), QStringList{u"SÃO|01/01/2024|"_qs}) << c.name;
+    }
 }
 
 TEST_F(Exchange, AShipmentNumberThatCannotNameAFileStopsTheSendBeforeItLeaves) {

@@ -63,10 +63,11 @@ void ZulStandIn::setShipmentResponse(const QString& sbeln, const QString& respon
     shipmentResponses_[sbeln] = responseContent;
 }
 
-void ZulStandIn::setRawAnswer(std::optional<QByteArray> body, int status) {
+void ZulStandIn::setRawAnswer(std::optional<QByteArray> body, int status, QByteArray contentType) {
     std::lock_guard lock(mutex_);
     rawAnswer_ = std::move(body);
     rawStatus_ = status;
+    rawContentType_ = std::move(contentType);
 }
 
 void ZulStandIn::setFault(std::optional<QString> reason) {
@@ -149,8 +150,9 @@ void ZulStandIn::handle(const void* requestPtr, void* responsePtr) {
 
     if (rawAnswer_) {
         response.status = rawStatus_;
-        response.set_content(rawAnswer_->toStdString(), soap12 ? "application/soap+xml; charset=utf-8"
-                                                               : "text/xml; charset=utf-8");
+        const char* type = soap12 ? "application/soap+xml; charset=utf-8" : "text/xml; charset=utf-8";
+        response.set_content(rawAnswer_->toStdString(),
+                             rawContentType_.isEmpty() ? type : rawContentType_.toStdString().c_str());
         return;
     }
     if (soap12) {

@@ -43,8 +43,9 @@ public:
     void setShipments(std::vector<Shipment> shipments);
     // The content of RESPONSE for the shipment query of one shipment (raw XML).
     void setShipmentResponse(const QString& sbeln, const QString& responseContent);
-    // Answers every request with exactly this body and status instead.
-    void setRawAnswer(std::optional<QByteArray> body, int status = 200);
+    // Answers every request with exactly this body and status instead, with this Content-Type
+    // (empty: the transport's own, naming UTF-8).
+    void setRawAnswer(std::optional<QByteArray> body, int status = 200, QByteArray contentType = {});
     // Answers SOAP calls with a SOAP Fault carrying this reason.
     void setFault(std::optional<QString> reason);
     // Requires HTTP Basic credentials, challenging requests without them.
@@ -70,6 +71,7 @@ private:
     std::map<QString, QString> shipmentResponses_;
     std::optional<QByteArray> rawAnswer_;
     int rawStatus_ = 200;
+    QByteArray rawContentType_;
     std::optional<QString> fault_;
     QByteArray expectedAuthorization_;
     std::vector<Recorded> requests_;

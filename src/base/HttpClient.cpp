@@ -1,6 +1,7 @@
 #include "base/HttpClient.h"
 
 #include "base/AppError.h"
+#include "base/DocumentGuard.h"
 #include "base/Win1252.h"
 
 #include <curl/curl.h>
@@ -15,8 +16,20 @@ void initialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The answer is bounded while it arrives, so a hostile server cannot fill the memory first.
+struct Received {
+    QByteArray body;
+    bool tooLarge = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto* received = static_cast<Received*>(target);
+    const qint64 bytes = static_cast<qint64>(size * count);
+    if (received->body.size() + bytes > DocumentGuard::kMaxBytes) {
+        received->tooLarge = true;
+        return 0; // stops the transfer
+    }
+    received->body.append(data, static_cast<qsizetype>(bytes));
     return size * count;
 }
 
@@ -28,6 +41,8 @@ struct ListDeleter {
 };
 
 } // namespace
+
+bool HttpClient::Response::namesCharset() const { return contentType.toLower().contains("charset="); }
 
 QString HttpClient::Response::bodyText() const {
     const QByteArray type = contentType.toLower();
@@ -64,7 +79,9 @@ HttpClient::Response HttpClient::post(const Request& request) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    Received received;
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(DocumentGuard::kMaxBytes));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     if (request.withCredentials) {
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
@@ -72,8 +89,11 @@ HttpClient::Response HttpClient::post(const Request& request) {
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
     const CURLcode result = curl_easy_perform(c);
+    if (received.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        throw AppError(DocumentGuard::tooLargeMessage(u"A resposta do servidor"_qs));
     if (result != CURLE_OK)
         throw AppError(QString::fromLocal8Bit(error[0] ? error : curl_easy_strerror(result)));
+    response.body = std::move(received.body);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     char* type = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) response.contentType = type;

@@ -22,6 +22,7 @@ public:
         QByteArray body;
         QByteArray contentType;
         QString bodyText() const; // decoded as the declared character set says (UTF-8 when none)
+        bool namesCharset() const; // the Content-Type header names a character set
     };
 
     Response post(const Request& request);

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "base/Clock.h"
+#include "base/DocumentGuard.h"
 #include "base/ExchangeFiles.h"
 #include "base/FormBoxes.h"
 #include "base/IniFile.h"
@@ -87,13 +88,20 @@ void ExchangeDriver::send() {
     // Operation 3 also empties the expense tab and loads the expense code list here.
 
     const QString document = OperacaoWS(index);
+    const bool parsed = index == 0 || index == 1 || index == 3;
     QString answer;
     if (httpMode) {
         const QString envelope = XmlHttpTransport::envelope(document);
-        window_.boxes.whileBusy([&] { answer = XmlHttpTransport::post(webService, login, senha, envelope); });
-        setMemo2(XmlHttpTransport::cutAnswer(answer));
+        window_.boxes.whileBusy([&] {
+            answer = XmlHttpTransport::cutAnswer(XmlHttpTransport::post(webService, login, senha, envelope));
+            if (parsed) DocumentGuard::checkXml(answer, u"A resposta do serviço"_qs);
+        });
+        setMemo2(answer);
     } else {
-        window_.boxes.whileBusy([&] { answer = wbskyrSoap(webService).funcsync(document); });
+        window_.boxes.whileBusy([&] {
+            answer = wbskyrSoap(webService).funcsync(document);
+            if (parsed) DocumentGuard::checkXml(answer, u"A resposta do serviço"_qs);
+        });
         setMemo2(answer + u"\n"_qs);
     }
 
@@ -101,7 +109,7 @@ void ExchangeDriver::send() {
     if ((index == 0 && !httpMode) || index == 3)
         setMemo2(memo2().replace(u"version=\"1.0\""_qs, u"version=\"1.0\" encoding=\"ISO-8859-1\""_qs));
 
-    if (index == 0 || index == 1 || index == 3) handleAnswer(index, loadAnswer(index));
+    if (parsed) handleAnswer(index, loadAnswer(index));
 
     ExchangeFiles::writeLog(surroundings_.programFolder, u"RESPONSE-"_qs, window_.boxes.text(u"edtEmbarque"_qs),
                             surroundings_.clock->now(), memo2());

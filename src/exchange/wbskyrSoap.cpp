@@ -1,6 +1,7 @@
 #include "exchange/wbskyrSoap.h"
 
 #include "base/AppError.h"
+#include "base/DocumentGuard.h"
 #include "base/HttpClient.h"
 #include "exchange/ServiceContract.h"
 #include "exchange/XmlText.h"
@@ -25,8 +26,20 @@ QDomElement child(const QDomElement& parent, const QString& ns, const QString& n
 } // namespace
 
 QString wbskyrSoap::readAnswer(const QString& answer, long httpStatus) {
+    DocumentGuard::checkXml(answer, u"A resposta do serviço"_qs);
     QDomDocument document;
-    const bool parsed = static_cast<bool>(document.setContent(answer, true));
+    const bool parsed = document.setContent(answer, true);
+    return readParsed(document, parsed, httpStatus);
+}
+
+QString wbskyrSoap::readAnswer(const QByteArray& answer, long httpStatus) {
+    DocumentGuard::checkXml(answer, u"A resposta do serviço"_qs);
+    QDomDocument document;
+    const bool parsed = document.setContent(answer, true);
+    return readParsed(document, parsed, httpStatus);
+}
+
+QString wbskyrSoap::readParsed(const QDomDocument& document, bool parsed, long httpStatus) {
     const QDomElement envelope = document.documentElement();
     const bool isSoap = parsed && envelope.localName() == u"Envelope"_qs &&
                         (envelope.namespaceURI() == kSoap12Namespace || envelope.namespaceURI() == kSoap11Namespace);
@@ -54,5 +67,6 @@ QString wbskyrSoap::funcsync(const QString& pXMLRequest) {
     request.body = envelope(pXMLRequest).toUtf8();
     request.headers = {"Content-Type: application/soap+xml; charset=utf-8; action=\"" + kFuncsyncAction.toUtf8() + '"'};
     const HttpClient::Response response = HttpClient().post(request);
-    return readAnswer(response.bodyText(), response.status);
+    if (response.namesCharset()) return readAnswer(response.bodyText(), response.status);
+    return readAnswer(response.body, response.status);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDomDocument>
 #include <QString>
 
 // The SOAP client of the wbskyrSoap contract: a SOAP 1.2 document-style call of funcsync with the
@@ -13,7 +14,11 @@ public:
 
     static QString envelope(const QString& pXMLRequest);
     static QString readAnswer(const QString& answer, long httpStatus);
+    // An answer whose HTTP header names no character set: the XML declaration's encoding holds.
+    static QString readAnswer(const QByteArray& answer, long httpStatus);
 
 private:
+    static QString readParsed(const QDomDocument& document, bool parsed, long httpStatus);
+
     QString url_;
 };

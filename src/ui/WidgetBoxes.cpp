@@ -21,10 +21,30 @@ QString WidgetBoxes::boxText(const QLineEdit* box) {
     return shown.replace(u'_', u' ');
 }
 
+// The text box shows U+00A0 as a blank and U+2028, U+2029 and a lone CR as line feeds. The text
+// set is kept beside what the box made of it, and read back exactly while the box still shows
+// that, so an answer is parsed, logged and saved as it came; once the user edits the box, the
+// box's own text counts.
+namespace {
+constexpr const char* kExactText = "exactText";
+constexpr const char* kShownText = "shownText";
+} // namespace
+
+void WidgetBoxes::setExactText(QPlainTextEdit& memo, const QString& text) {
+    memo.setPlainText(text);
+    memo.setProperty(kExactText, text);
+    memo.setProperty(kShownText, memo.toPlainText());
+}
+
+QString WidgetBoxes::exactText(const QPlainTextEdit& memo) {
+    const QString shown = memo.toPlainText();
+    return memo.property(kShownText).toString() == shown ? memo.property(kExactText).toString() : shown;
+}
+
 QString WidgetBoxes::text(const QString& name) const {
     QWidget& box = widget(name);
     if (auto* line = qobject_cast<QLineEdit*>(&box)) return boxText(line);
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(&box)) return memo->toPlainText();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(&box)) return exactText(*memo);
     if (auto* list = qobject_cast<QComboBox*>(&box)) return list->currentText();
     if (auto* status = qobject_cast<QStatusBar*>(&box)) return status->currentMessage();
     throw AppError(u"O campo %1 não tem texto"_qs.arg(name));
@@ -33,7 +53,7 @@ QString WidgetBoxes::text(const QString& name) const {
 void WidgetBoxes::setText(const QString& name, const QString& text) {
     QWidget& box = widget(name);
     if (auto* line = qobject_cast<QLineEdit*>(&box)) return line->setText(text);
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(&box)) return memo->setPlainText(text);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(&box)) return setExactText(*memo, text);
     if (auto* list = qobject_cast<QComboBox*>(&box)) return list->setCurrentText(text);
     if (auto* status = qobject_cast<QStatusBar*>(&box)) return status->showMessage(text);
     throw AppError(u"O campo %1 não recebe texto"_qs.arg(name));

@@ -2,6 +2,7 @@
 #include "base/FormBoxes.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 // The boxes of a window found by their objectName: line edits (masked ones read as shown), the
@@ -20,6 +21,10 @@ public:
 
     // The text of a line edit as the user sees it: an empty date box reads "  /  /    ".
     static QString boxText(const QLineEdit* box);
+
+    // The plain text box's text as it was set, while the box still shows it unchanged.
+    static void setExactText(QPlainTextEdit& memo, const QString& text);
+    static QString exactText(const QPlainTextEdit& memo);
 
 private:
     QWidget& widget(const QString& name) const;
