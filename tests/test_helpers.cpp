@@ -71,4 +71,47 @@ TEST(TextFormats, FixedDecimalsRoundHalvesAwayFromZeroOnTheDecimalWriting) {
     EXPECT_EQ(TextFormats::doubleText(0.1 + 0.2), u"0,3"_qs);
 }
 
+// Extremes of every number format: values far beyond 15 integer digits, far below the first
+// decimals, and the limits of the double type.
+TEST(TextFormats, EveryNumberFormatKeepsFifteenSignificantDigitsAtTheExtremes) {
+    const auto zeros = [](int n) { return QString(n, u'0'); };
+    struct Case {
+        const char* name;
+        QString text;
+        QString expected;
+    };
+    using namespace TextFormats;
+    const std::vector<Case> cases = {
+        {"plain 1e47", doubleText(1e47), u"1"_qs + zeros(47)},
+        {"plain -3.7e73", doubleText(-3.7e73), u"-37"_qs + zeros(72)},
+        {"plain 3.5e-33", doubleText(3.5e-33), u"0,"_qs + zeros(32) + u"35"_qs},
+        {"plain -3.05e-5", doubleText(-3.0517579125891542e-05), u"-0,0000305175791258915"_qs},
+        {"plain 18 digits", doubleText(123456789012345678.0), u"123456789012346"_qs + zeros(3)},
+        {"plain largest double", doubleText(1.7976931348623157e308), u"179769313486232"_qs + zeros(294)},
+        {"plain smallest double", doubleText(4.9406564584124654e-324), u"0,"_qs + zeros(323) + u"494065645841247"_qs},
+        {"plain negative zero", doubleText(-0.0), u"0"_qs},
+        {"general 0.000001", generalText(0.000001), u"1E-6"_qs},
+        {"general 1.5e20", generalText(1.5e20), u"1,5E20"_qs},
+        {"general 0.00001 stays plain", generalText(0.00001), u"0,00001"_qs},
+        {"general 15 integer digits stay plain", generalText(999999999999999.0), u"999999999999999"_qs},
+        {"general 16 integer digits", generalText(1e15), u"1E15"_qs},
+        {"general rounds up to 16 digits", generalText(9999999999999999.0), u"1E16"_qs},
+        {"general -3.05e-6", generalText(-3.0517579125891542e-06), u"-3,05175791258915E-6"_qs},
+        {"general -3.7e73", generalText(-3.7e73), u"-3,7E73"_qs},
+        {"general largest double", generalText(1.7976931348623157e308), u"1,79769313486232E308"_qs},
+        {"general smallest double", generalText(4.9406564584124654e-324), u"4,94065645841247E-324"_qs},
+        {"general plain value", generalText(-1234.5), u"-1234,5"_qs},
+        {"general zero", generalText(0.0), u"0"_qs},
+        {"two decimals 1e47", fixedDecimals(1e47, 2), u"1"_qs + zeros(47) + u".00"_qs},
+        {"two decimals -3.7e73", fixedDecimals(-3.7e73, 2), u"-37"_qs + zeros(72) + u".00"_qs},
+        {"two decimals -3.5e-33", fixedDecimals(-3.5e-33, 2), u"0.00"_qs},
+        {"five decimals 3.5e-33", fixedDecimals(3.5e-33, 5), u"0.00000"_qs},
+        {"five decimals half up", fixedDecimals(0.000005, 5), u"0.00001"_qs},
+        {"five decimals -3.05e-5", fixedDecimals(-3.0517579125891542e-05, 5), u"-0.00003"_qs},
+        {"two decimals largest double", fixedDecimals(1.7976931348623157e308, 2),
+         u"179769313486232"_qs + zeros(294) + u".00"_qs},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
+}
+
 } // namespace

@@ -39,6 +39,26 @@ TEST(IniFile, ReadsTheWayTheProfileFunctionsRead) {
     EXPECT_FALSE(LeIniBoolean(u"PROXY"_qs, u"FALTA"_qs, path));
 }
 
+TEST(IniFile, OnePairOfQuotesAroundAValueIsTakenAway) {
+    TempFolder folder;
+    const std::vector<std::pair<QString, QString>> cases = {
+        {u"\"http://zul/kyrhan/wbskyr.asmx\""_qs, u"http://zul/kyrhan/wbskyr.asmx"_qs},
+        {u"'s3nh@'"_qs, u"s3nh@"_qs},
+        {u"  \" com brancos \"  "_qs, u" com brancos "_qs}, // blanks inside the quotes stay
+        {u"\"\""_qs, QString()},
+        {u"\"\"dois\"\""_qs, u"\"dois\""_qs}, // one pair only
+        {u"\"aberto"_qs, u"\"aberto"_qs},
+        {u"fechado'"_qs, u"fechado'"_qs},
+        {u"\"misto'"_qs, u"\"misto'"_qs},
+        {u"\""_qs, u"\""_qs},
+        {u"a \"b\" c"_qs, u"a \"b\" c"_qs},
+    };
+    for (const auto& [written, read] : cases) {
+        const QString path = folder.write(u"REROVO.INI"_qs, u"[CONFIG]\r\nWEBSERVICE="_qs + written + u"\r\n"_qs);
+        EXPECT_EQ(LeIniFile(u"CONFIG"_qs, u"WEBSERVICE"_qs, path), read) << written.toStdString();
+    }
+}
+
 TEST(IniFile, ModeTwoOnlyWhenExactlyTwo) {
     TempFolder folder;
     const QString path = folder.write(u"REROVO.INI"_qs, u"[CONFIG]\nMODO=02\n"_qs);

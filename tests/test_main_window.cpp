@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -213,6 +214,41 @@ TEST_F(ProcessLookup, ADatabaseErrorIsShownByTheDefaultErrorDisplay) {
     ASSERT_EQ(f.prompts.shown.size(), 1u);
     EXPECT_EQ(f.prompts.shown[0].kind, u"error"_qs);
     EXPECT_TRUE(f.prompts.shown[0].text.contains(u"PROCESSO_DUE_EVENTO"_qs)) << f.prompts.shown[0].text.toStdString();
+}
+
+// A double-click as the window system delivers it, at a point of the grid's viewport.
+void doubleClick(QWidget* viewport, QPoint at) {
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+TEST_F(MainWindow, ADoubleClickAnywhereOnTheShipmentListCopiesTheCurrentShipment) {
+    auto w = makeWindow();
+    w->show();
+    auto* shipment = child<QLineEdit>(*w, u"edtEmbarque"_qs);
+    auto* grid = child<QTableView>(*w, u"DBGrid1"_qs);
+    shipment->setText(u"digitado"_qs);
+    doubleClick(grid->viewport(), {20, 20});
+    EXPECT_EQ(shipment->text(), QString()); // the empty list copies the empty text
+
+    RecordSet& list = w->cdsTemp();
+    for (const char16_t* s : {u"0080000001", u"0080000002"}) {
+        list.append();
+        list.setValue(u"EMBARQUE"_qs, QString::fromUtf16(s));
+        list.post();
+    }
+    const QRect second = grid->visualRect(grid->model()->index(1, 0));
+    doubleClick(grid->viewport(), second.center());
+    EXPECT_EQ(shipment->text(), u"0080000002"_qs);
+    shipment->setText(u"digitado"_qs);
+    doubleClick(grid->viewport(), {second.center().x(), second.bottom() + 5}); // below the last row
+    EXPECT_EQ(shipment->text(), u"0080000002"_qs);
 }
 
 } // namespace

@@ -51,6 +51,11 @@ TEST(ValueFormats, Table) {
         {decimal5(Value()), u"0.00000"_qs},
         {fieldNumber(1234.5), u"1234,5"_qs},
         {fieldNumber(Value()), QString()},
+        {fieldNumber(0.000001), u"1E-6"_qs},
+        {fieldNumber(1.5e20), u"1,5E20"_qs},
+        {fieldNumber(-3.0517579125891542e-05), u"-0,0000305175791258915"_qs},
+        {fieldNumber(-3.0517579125891542e-06), u"-3,05175791258915E-6"_qs},
+        {fieldNumber(0.00001), u"0,00001"_qs},
         {fieldInteger(-17), u"-17"_qs},
         {fieldInteger(Value()), QString()},
         {fieldText(u"Café"_qs), u"Café"_qs},
@@ -65,6 +70,18 @@ TEST(ValueFormats, Table) {
     };
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
     EXPECT_THROW(screenDate(u"  /  /    "_qs), AppError);
+    // Digits only, as FormataData reads: no signs, no blanks, no other separators.
+    for (const QString& text : {u"+1/+2/2024"_qs, u" 1/ 2/2024"_qs, u"01/02/2024 "_qs, u" 01/02/2024"_qs,
+                                u"1 /2 /2024"_qs, u"01/02/-024"_qs, u"01/02/20241"_qs, u"001/02/2024"_qs,
+                                u"01-02-2024"_qs, u"31/02/2024"_qs, u"01/02/"_qs}) {
+        try {
+            screenDate(text);
+            ADD_FAILURE() << "accepted " << text.toStdString();
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), u"'%1' não é uma data válida"_qs.arg(text));
+        }
+    }
+    EXPECT_EQ(screenDate(u"01/02/24"_qs), u"20240201"_qs);
     EXPECT_THROW(fieldTextAsDate(u"31/02/2024"_qs), AppError);
     EXPECT_TRUE(filled(u"01/02/2024"_qs));
     EXPECT_FALSE(filled(u"  /  /    "_qs));
@@ -80,6 +97,12 @@ TEST(ExchangeFiles, LogsAreWindows1252WithCrLfAndRefuseUnportableNames) {
     QFile log(folder.file(u"LOG/REQUEST-0080012345-050324140709.XML"_qs));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), QByteArray("<A>A\xe7\xe3o\r\nx</A>\r\n"));
+    // Every kind of line break inside a value is written as one CR LF.
+    ExchangeFiles::writeLog(folder.path(), u"REQUEST-"_qs, u"1"_qs, moment, u"a\rb\nc\r\nd\r\re\n\rf\r"_qs);
+    QFile breaks(folder.file(u"LOG/REQUEST-1-050324140709.XML"_qs));
+    ASSERT_TRUE(breaks.open(QIODevice::ReadOnly));
+    EXPECT_EQ(breaks.readAll(), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf\r\n"));
+    breaks.remove();
 
     for (const QString& shipment : {u"../../x"_qs, u"a/b"_qs, u"a:b"_qs, u"a\tb"_qs, u"a?"_qs}) {
         try {

@@ -26,7 +26,8 @@ void write(const QString& folder, const QString& fileName, const QString& text) 
     if (!isPortableFileName(fileName)) throw cannotCreate(path, u"O nome do arquivo não é válido."_qs);
     if (!QDir(folder).exists()) throw cannotCreate(path, u"A pasta não existe."_qs);
     QString lines = text;
-    lines.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\n', u"\r\n"_qs);
+    // A lone CR is a line break too, as the text box shows it.
+    lines.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').replace(u'\n', u"\r\n"_qs);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw cannotCreate(path, file.errorString());
     const QByteArray bytes = Win1252::encode(lines);

@@ -15,6 +15,14 @@ QStringView trimBlanks(QStringView text) {
     return text.mid(start, end - start);
 }
 
+// A value in one pair of double or single quotes is read without them, as the profile functions
+// read it; a quote at one end only stays.
+QStringView withoutQuotes(QStringView value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 } // namespace
 
 QString LeIniFile(const QString& secao, const QString& item, const QString& path) {
@@ -35,7 +43,7 @@ QString LeIniFile(const QString& secao, const QString& item, const QString& path
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0) continue;
         if (trimBlanks(line.left(equals)).compare(item, Qt::CaseInsensitive) == 0)
-            return trimBlanks(line.mid(equals + 1)).toString();
+            return withoutQuotes(trimBlanks(line.mid(equals + 1))).toString();
     }
     return {};
 }

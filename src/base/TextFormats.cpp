@@ -6,21 +6,49 @@
 namespace TextFormats {
 
 namespace {
-// The decimal writing of a double with 15 significant digits, without exponent.
-QString fifteenDigits(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    QString text = QString::fromLatin1(buffer);
-    if (text.contains(u'e') || text.contains(u'E')) {
-        // Large or tiny values: write them out in full and trim the zeros.
-        std::snprintf(buffer, sizeof buffer, "%.15f", value);
-        text = QString::fromLatin1(buffer);
-        if (text.contains(u'.')) {
-            while (text.endsWith(u'0')) text.chop(1);
-            if (text.endsWith(u'.')) text.chop(1);
-        }
+// A double rounded to 15 significant digits: its sign, its digits without trailing zeros and
+// the power of ten of the first digit (1234.5 gives "12345" and 3).
+struct FifteenDigits {
+    bool negative = false;
+    QString digits;
+    int exponent = 0;
+};
+
+QString nonFinite(double value) {
+    return std::isnan(value) ? u"NAN"_qs : value > 0 ? u"INF"_qs : u"-INF"_qs;
+}
+
+FifteenDigits fifteen(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value); // "-d.dddddddddddddde-ddd"
+    const QString text = QString::fromLatin1(buffer);
+    FifteenDigits result;
+    result.negative = text.startsWith(u'-');
+    const qsizetype e = text.indexOf(u'e');
+    result.digits = text.left(e).remove(u'-').remove(u'.');
+    result.exponent = text.mid(e + 1).toInt();
+    while (result.digits.size() > 1 && result.digits.endsWith(u'0')) result.digits.chop(1);
+    if (result.digits == u"0") {
+        result.negative = false;
+        result.exponent = 0;
     }
-    return text;
+    return result;
+}
+
+// The decimal writing of a double with 15 significant digits, without exponent, however large
+// or small the value.
+QString fifteenDigits(double value) {
+    if (!std::isfinite(value)) return nonFinite(value);
+    const FifteenDigits f = fifteen(value);
+    const int integerDigits = f.exponent + 1;
+    QString text;
+    if (integerDigits <= 0)
+        text = u"0."_qs + QString(-integerDigits, u'0') + f.digits;
+    else if (integerDigits >= f.digits.size())
+        text = f.digits + QString(integerDigits - f.digits.size(), u'0');
+    else
+        text = f.digits.left(integerDigits) + u'.' + f.digits.mid(integerDigits);
+    return f.negative ? u'-' + text : text;
 }
 
 // Adds one unit at the last digit of a text of digits (with an optional "."), carrying over.
@@ -39,9 +67,16 @@ QString addOneUlp(QString digits) {
 } // namespace
 
 QString doubleText(double value, QChar decimalSeparator) {
-    QString text = fifteenDigits(value);
-    if (text == u"-0") text = u"0"_qs;
-    return text.replace(u'.', decimalSeparator);
+    return fifteenDigits(value).replace(u'.', decimalSeparator);
+}
+
+QString generalText(double value, QChar decimalSeparator) {
+    if (!std::isfinite(value)) return nonFinite(value);
+    const FifteenDigits f = fifteen(value);
+    if (f.exponent >= -5 && f.exponent < 15) return doubleText(value, decimalSeparator);
+    QString mantissa = f.digits.left(1);
+    if (f.digits.size() > 1) mantissa += decimalSeparator + f.digits.mid(1);
+    return (f.negative ? u"-"_qs : QString()) + mantissa + u'E' + QString::number(f.exponent);
 }
 
 QString fixedDecimals(double value, int decimals, QChar decimalSeparator) {

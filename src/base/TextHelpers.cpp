@@ -19,17 +19,6 @@ bool isDigits(const QString& text, int minLength, int maxLength) {
     return true;
 }
 
-// Reads "d/m/y" with one or two digits for day and month, day/month/year order.
-QDate readDayMonthYear(const QString& text) {
-    const QStringList parts = text.split(u'/');
-    if (parts.size() != 3 || !isDigits(parts[0], 1, 2) || !isDigits(parts[1], 1, 2) ||
-        !isDigits(parts[2], 1, 4))
-        return {};
-    int year = parts[2].toInt();
-    if (parts[2].size() <= 2) year += 2000; // two-digit years belong to this century
-    return QDate(year, parts[1].toInt(), parts[0].toInt());
-}
-
 } // namespace
 
 QString TiraCaractere(const QString& Valor, const QString& Caractere) {
@@ -49,6 +38,17 @@ QString TrocaCaracter(const QString& Valor, const QString& CharAntigo, const QSt
 QString ColocaZero(const QString& Texto, int Qtde) {
     if (Texto.size() >= Qtde) return Texto;
     return QString(Qtde - Texto.size(), u'0') + Texto;
+}
+
+// Reads "d/m/y" with one or two digits for day and month, day/month/year order.
+QDate readDayMonthYear(const QString& text) {
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 3 || !isDigits(parts[0], 1, 2) || !isDigits(parts[1], 1, 2) ||
+        !isDigits(parts[2], 1, 4))
+        return {};
+    int year = parts[2].toInt();
+    if (parts[2].size() <= 2) year += 2000; // two-digit years belong to this century
+    return QDate(year, parts[1].toInt(), parts[0].toInt());
 }
 
 QString FormataData(const QString& data) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 
 // Small text helpers shared by the exchange, the expense tab and the NF-e import.
@@ -11,6 +12,10 @@ QString TrocaCaracter(const QString& Valor, const QString& CharAntigo, const QSt
 
 // Texto left-padded with "0" to Qtde characters; never cut.
 QString ColocaZero(const QString& Texto, int Qtde);
+
+// A "d/m/y" text as FormataData reads it: digits only, one or two for day and month, up to four
+// for the year (two or fewer are years of this century). No valid date gives a null QDate.
+QDate readDayMonthYear(const QString& text);
 
 // "yyyymmdd" to "dd/mm/yyyy"; "00000000" gives the empty text; no valid date raises an AppError.
 QString FormataData(const QString& data);

@@ -4,21 +4,13 @@
 #include "base/TextFormats.h"
 #include "base/TextHelpers.h"
 
-#include <cmath>
-
 namespace ValueFormats {
 
 namespace {
-// Reads a day/month/year text as FormataData reads its rebuilt text.
+// Reads a day/month/year text exactly as FormataData reads its rebuilt text.
 QString dayMonthYearToCompact(const QString& text) {
-    const QStringList parts = text.trimmed().split(u'/');
-    bool okDay = false, okMonth = false, okYear = false;
-    const int day = parts.value(0).toInt(&okDay), month = parts.value(1).toInt(&okMonth);
-    int year = parts.value(2).toInt(&okYear);
-    if (parts.size() == 3 && parts[2].size() <= 2 && okYear) year += 2000;
-    const QDate date(year, month, day);
-    if (parts.size() != 3 || !okDay || !okMonth || !okYear || !date.isValid())
-        throw AppError(u"'%1' não é uma data válida"_qs.arg(text));
+    const QDate date = readDayMonthYear(text);
+    if (!date.isValid()) throw AppError(u"'%1' não é uma data válida"_qs.arg(text));
     return date.toString(u"yyyyMMdd"_qs);
 }
 } // namespace
@@ -29,11 +21,7 @@ QString fieldInteger(const Value& v) { return v.isNull() ? QString() : QString::
 
 QString fieldNumber(const Value& v) {
     if (v.isNull()) return {};
-    const double d = v.toDouble();
-    const double magnitude = std::fabs(d);
-    if (magnitude != 0 && (magnitude < 0.00001 || magnitude >= 1e15))
-        return QString::number(d, 'E', 14).replace(u'.', u',');
-    return TextFormats::doubleText(d, u',');
+    return TextFormats::generalText(v.toDouble(), u',');
 }
 
 QString decimal2(const Value& v) {

@@ -120,7 +120,15 @@ void TfrmPrincipal::buildShipmentGrid() {
     DBGrid1_->setColumnWidth(0, 300);
     DBGrid1_->setColumnWidth(1, 120);
     DBGrid1_->setColumnWidth(2, 90);
-    connect(DBGrid1_, &QTableView::doubleClicked, this, [this] { handle([this] { DBGrid1DblClick(); }); });
+    // The view's doubleClicked comes only over a cell; the list answers a double-click anywhere,
+    // an empty list and the space below the last row included.
+    DBGrid1_->viewport()->installEventFilter(this);
+}
+
+bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event) {
+    if (DBGrid1_ && watched == DBGrid1_->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        handle([this] { DBGrid1DblClick(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmPrincipal::buildTabs() {
