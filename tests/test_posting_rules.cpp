@@ -236,4 +236,117 @@ TEST_F(PostingRules, AKeyQueryErrorRefusesThePost) {
     EXPECT_EQ(dm->cdsProcesso().changeCount(), 0);
 }
 
+
+// ---- the post chain with other rows of the tree being edited ----
+
+struct ChainSet {
+    const char16_t* set;
+    const char16_t* table;
+    const char16_t* column;
+    const char16_t* where; // the one row of process 2 that the set stands on
+};
+
+const ChainSet kChainSets[] = {
+    {u"cdsProcesso", u"PROCESSO", u"REF_CLIENTE", u"COD_PROCESSO = 2"},
+    {u"cdsProcesso_DUE", u"PROCESSO_DUE", u"MOTIVO", u"COD_PROCESSO = 2"},
+    {u"cdsProcesso_DUE_Capa_Item", u"PROCESSO_DUE_CAPA_ITEM", u"PAIS_DESTINO", u"COD_PROCESSO = 2"},
+    {u"cdsProcesso_DUE_Item", u"PROCESSO_DUE_ITEM", u"PRODUTO", u"COD_PROCESSO = 2"},
+    {u"cdsProcesso_DUE_Item_Atributo", u"PROCESSO_DUE_ITEM_ATRIBUTO", u"DESCRICAO", u"COD_PROCESSO = 2"},
+};
+
+struct ChainCase {
+    const char16_t* posted;
+    std::vector<const char16_t*> changed; // edited with a new value, in this order; the posted set last
+    const char16_t* inserted = nullptr;   // a set with a new row holding a value, started before the edits
+};
+
+class PostChain : public PostingRules, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(PostChain, StoresEveryPostedChangeStampsEachRowOnceAndLeavesNothingPending) {
+    const ChainCase& c = GetParam();
+    openProcess(2);
+    const auto info = [](const QString& set) {
+        for (const ChainSet& s : kChainSets)
+            if (QString::fromUtf16(s.set) == set) return s;
+        throw std::logic_error("unknown set");
+    };
+    const auto newValue = [](const QString& set) { return set.endsWith(u"Capa_Item"_qs) ? u"JP"_qs : u"novo "_qs + set; };
+    if (c.inserted) {
+        RecordSet& set = dm->recordSet(QString::fromUtf16(c.inserted));
+        set.append();
+        set.setValue(QString::fromUtf16(info(set.name()).column), u"ZZ"_qs);
+    }
+    for (const char16_t* name : c.changed) {
+        RecordSet& set = dm->recordSet(QString::fromUtf16(name));
+        set.edit();
+        set.setValue(QString::fromUtf16(info(set.name()).column), newValue(set.name()));
+    }
+    RecordSet& posted = dm->recordSet(QString::fromUtf16(c.posted));
+    EXPECT_NO_THROW(posted.post());
+
+    EXPECT_EQ(dm->cdsProcesso().changeCount(), 0);
+    for (const ChainSet& s : kChainSets)
+        EXPECT_EQ(dm->recordSet(QString::fromUtf16(s.set)).state(), RecordSet::State::Browse) << QString::fromUtf16(s.set).toStdString();
+    for (const char16_t* name : c.changed) {
+        const ChainSet s = info(QString::fromUtf16(name));
+        RecordSet& set = dm->recordSet(QString::fromUtf16(name));
+        const QString table = QString::fromUtf16(s.table);
+        EXPECT_EQ(f.db.scalar(u"select %1 from %2 where %3 and ALTERACAO = '%4'"_qs.arg(
+                      QString::fromUtf16(s.column), table, QString::fromUtf16(s.where), set.text(u"ALTERACAO"_qs))),
+                  newValue(set.name()))
+            << table.toStdString();
+    }
+    if (c.inserted) {
+        const ChainSet s = info(QString::fromUtf16(c.inserted));
+        EXPECT_EQ(f.db.count(QString::fromUtf16(s.table),
+                             u"%1 and %2 = 'ZZ'"_qs.arg(QString::fromUtf16(s.where), QString::fromUtf16(s.column))),
+                  1);
+    }
+    // Every reading of the clock is a stamp that reached the database: no row was stamped twice.
+    const QString first = stampAt(0);
+    qint64 written = 0;
+    for (const ChainSet& s : kChainSets) {
+        const QString table = QString::fromUtf16(s.table), where = QString::fromUtf16(s.where);
+        written += f.db.count(table, where + u" and ALTERACAO >= '"_qs + first + u"'"_qs);
+        if (table != u"PROCESSO"_qs) written += f.db.count(table, where + u" and CRIACAO >= '"_qs + first + u"'"_qs);
+    }
+    EXPECT_EQ(f.clock.peek(), start.addSecs(written));
+    EXPECT_GE(f.db.scalar(u"select ALTERACAO from PROCESSO where COD_PROCESSO = 2"_qs), first);
+    EXPECT_EQ(f.db.scalar(u"select ALTERACAO from PROCESSO where COD_PROCESSO = 2"_qs),
+              dm->cdsProcesso().text(u"ALTERACAO"_qs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOrder, PostChain,
+    ::testing::Values(
+        // A DUE posted while one of its items holds changes of its own.
+        ChainCase{u"cdsProcesso_DUE", {u"cdsProcesso_DUE", u"cdsProcesso_DUE_Item"}},
+        ChainCase{u"cdsProcesso_DUE", {u"cdsProcesso_DUE_Item", u"cdsProcesso_DUE"}},
+        // A cover item posted while an item is being edited and the DUE itself is unchanged.
+        ChainCase{u"cdsProcesso_DUE_Capa_Item", {u"cdsProcesso_DUE_Item", u"cdsProcesso_DUE_Capa_Item"}},
+        ChainCase{u"cdsProcesso_DUE_Item", {u"cdsProcesso_DUE_Capa_Item", u"cdsProcesso_DUE_Item"}},
+        ChainCase{u"cdsProcesso_DUE_Item_Atributo", {u"cdsProcesso_DUE_Capa_Item", u"cdsProcesso_DUE_Item_Atributo"}},
+        ChainCase{u"cdsProcesso_DUE_Item", {u"cdsProcesso_DUE_Item_Atributo", u"cdsProcesso_DUE", u"cdsProcesso_DUE_Item"}},
+        ChainCase{u"cdsProcesso", {u"cdsProcesso_DUE_Item", u"cdsProcesso_DUE_Capa_Item"}},
+        // Each of the five posted while all the others hold changes.
+        ChainCase{u"cdsProcesso",
+                  {u"cdsProcesso_DUE", u"cdsProcesso_DUE_Capa_Item", u"cdsProcesso_DUE_Item",
+                   u"cdsProcesso_DUE_Item_Atributo", u"cdsProcesso"}},
+        ChainCase{u"cdsProcesso_DUE",
+                  {u"cdsProcesso", u"cdsProcesso_DUE_Capa_Item", u"cdsProcesso_DUE_Item",
+                   u"cdsProcesso_DUE_Item_Atributo", u"cdsProcesso_DUE"}},
+        ChainCase{u"cdsProcesso_DUE_Capa_Item",
+                  {u"cdsProcesso", u"cdsProcesso_DUE", u"cdsProcesso_DUE_Item", u"cdsProcesso_DUE_Item_Atributo",
+                   u"cdsProcesso_DUE_Capa_Item"}},
+        ChainCase{u"cdsProcesso_DUE_Item",
+                  {u"cdsProcesso", u"cdsProcesso_DUE", u"cdsProcesso_DUE_Capa_Item", u"cdsProcesso_DUE_Item_Atributo",
+                   u"cdsProcesso_DUE_Item"}},
+        ChainCase{u"cdsProcesso_DUE_Item_Atributo",
+                  {u"cdsProcesso", u"cdsProcesso_DUE", u"cdsProcesso_DUE_Capa_Item", u"cdsProcesso_DUE_Item",
+                   u"cdsProcesso_DUE_Item_Atributo"}},
+        // Rows being inserted elsewhere in the tree are completed by the same chain.
+        ChainCase{u"cdsProcesso_DUE_Item_Atributo", {u"cdsProcesso_DUE_Item_Atributo"}, u"cdsProcesso_DUE_Capa_Item"},
+        ChainCase{u"cdsProcesso_DUE_Capa_Item", {u"cdsProcesso_DUE", u"cdsProcesso_DUE_Capa_Item"},
+                  u"cdsProcesso_DUE_Item_Atributo"}));
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "data/Provider.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -11,6 +13,17 @@ struct PostingGuard {
     bool& flag;
     explicit PostingGuard(bool& f) : flag(f) { flag = true; }
     ~PostingGuard() { flag = false; }
+};
+
+// Counts the posts of one tree that are storing their rows. When the outermost one fails, the
+// write-through steps waiting for it are dropped: their changes stay pending.
+struct StoringScope {
+    int& depth;
+    std::vector<RecordSet*>& waiting;
+    StoringScope(int& d, std::vector<RecordSet*>& w) : depth(d), waiting(w) { ++depth; }
+    ~StoringScope() {
+        if (--depth == 0 && std::uncaught_exceptions() > 0) waiting.clear();
+    }
 };
 
 AppError notEditing(const QString& set) {
@@ -462,6 +475,7 @@ void RecordSet::cancelNestedEdits() {
 
 void RecordSet::finishEditing() {
     if (state_ != State::Edit && state_ != State::Insert) return;
+    if (posting_) return; // its own post is under way and completes it
     completeNestedEdits();
     if (modified_)
         post();
@@ -503,12 +517,17 @@ void RecordSet::storeEditBuffer() {
     rebuildView(row);
 }
 
+// A post first completes the edits of its nested sets. The write-through of such a completed
+// post (its after-post step) waits until the enclosing post has stored its own row: otherwise the
+// chain could apply the tree, or finish the enclosing row, in the middle of that row's post.
 void RecordSet::post() {
     if (state_ == State::Inactive) throw AppError(u"%1 não está aberto"_qs.arg(name_));
     if (state_ == State::Browse) return;
     if (posting_) return; // a post requested while this set's post runs joins it
+    RecordSet& top = root();
     {
         PostingGuard guard(posting_);
+        StoringScope storing(top.storingDepth_, top.waitingAfterPost_);
         completeNestedEdits();
         if (beforePost) beforePost(*this);
         checkRequired();
@@ -517,6 +536,13 @@ void RecordSet::post() {
     }
     rebindNested();
     notify();
+    if (top.storingDepth_ > 0) {
+        top.waitingAfterPost_.push_back(this);
+        return;
+    }
+    const std::vector<RecordSet*> waiting = std::exchange(top.waitingAfterPost_, {});
+    for (RecordSet* set : waiting)
+        if (set->afterPost) set->afterPost(*set);
     if (afterPost) afterPost(*this);
 }
 

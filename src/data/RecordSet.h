@@ -153,6 +153,9 @@ private:
     std::vector<Value> editValues_;
     bool modified_ = false;
     bool posting_ = false;
+    // Top set of a tree only: posts storing their rows, and the after-post steps waiting for them.
+    int storingDepth_ = 0;
+    std::vector<RecordSet*> waitingAfterPost_;
 
     QString filterText_;
     std::optional<FilterExpression> filterExpression_;
