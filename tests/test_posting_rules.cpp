@@ -237,6 +237,26 @@ TEST_F(PostingRules, AKeyQueryErrorRefusesThePost) {
 }
 
 
+// Another client writes timestamps with all four decimals of the second that Firebird keeps; the
+// apply finds such a row again by every column as it was read.
+TEST_F(PostingRules, RowsWithTenThousandthsOfASecondAreUpdatedAndDeleted) {
+    for (const char16_t* moment : {u"2024-03-05 08:15:30.1234", u"2024-03-05 08:15:30.0001", u"2024-12-31 23:59:59.9999"}) {
+        const QString at = QString::fromUtf16(moment);
+        f.db.exec(u"update PROCESSO_DUE set REG_DATA = '%1' where COD_PROCESSO = 1"_qs.arg(at));
+        openProcess(1);
+        RecordSet& due = dm->cdsProcesso_DUE();
+        due.edit();
+        due.setValue(u"MOTIVO"_qs, at);
+        EXPECT_NO_THROW(due.post()) << at.toStdString();
+        EXPECT_EQ(dm->cdsProcesso().changeCount(), 0);
+        EXPECT_EQ(f.db.count(u"PROCESSO_DUE"_qs, u"COD_PROCESSO = 1 and MOTIVO = '%1' and REG_DATA = '%1'"_qs.arg(at)), 1)
+            << at.toStdString();
+    }
+    dm->cdsProcesso_DUE().remove();
+    EXPECT_EQ(dm->cdsProcesso().changeCount(), 0);
+    EXPECT_EQ(f.db.count(u"PROCESSO_DUE"_qs, u"COD_PROCESSO = 1"_qs), 0);
+}
+
 // ---- the post chain with other rows of the tree being edited ----
 
 struct ChainSet {

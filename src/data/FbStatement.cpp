@@ -21,10 +21,11 @@ ISC_DATE encodeDate(const QDate& d) {
                                         static_cast<unsigned>(d.day()));
 }
 
-ISC_TIME encodeTime(const QTime& t) {
+ISC_TIME encodeTime(const QTime& t, int tenThousandth = 0) {
     return FbClient::util()->encodeTime(static_cast<unsigned>(t.hour()), static_cast<unsigned>(t.minute()),
                                         static_cast<unsigned>(t.second()),
-                                        static_cast<unsigned>(t.msec()) * (kFractionsPerSecond / 1000));
+                                        static_cast<unsigned>(t.msec()) * (kFractionsPerSecond / 1000) +
+                                            static_cast<unsigned>(tenThousandth));
 }
 
 QDate decodeDate(ISC_DATE value) {
@@ -33,9 +34,11 @@ QDate decodeDate(ISC_DATE value) {
     return QDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
 }
 
-QTime decodeTime(ISC_TIME value) {
+// The time of day to the millisecond, and the ten-thousandths beyond it.
+QTime decodeTime(ISC_TIME value, int* tenThousandth = nullptr) {
     unsigned h = 0, mi = 0, s = 0, f = 0;
     FbClient::util()->decodeTime(value, &h, &mi, &s, &f);
+    if (tenThousandth) *tenThousandth = static_cast<int>(f % (kFractionsPerSecond / 1000));
     return QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s),
                  static_cast<int>(f / (kFractionsPerSecond / 1000)));
 }
@@ -170,7 +173,7 @@ FbClient::Ref<IMessageMetadata> FbStatement::inputMetadata(FbClient::Status& sta
         case Value::Kind::Date: writeAt<ISC_DATE>(p, encodeDate(v.toDate())); break;
         case Value::Kind::Timestamp: {
             const QDateTime dt = v.toDateTime();
-            writeAt<ISC_TIMESTAMP>(p, ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
+            writeAt<ISC_TIMESTAMP>(p, ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time(), v.tenThousandth())});
             break;
         }
         case Value::Kind::Text:
@@ -249,7 +252,9 @@ Value FbStatement::column(int index) const {
     case SQL_TYPE_TIME: return Value(decodeTime(readAt<ISC_TIME>(p)).toString(u"hh:mm:ss"));
     case SQL_TIMESTAMP: {
         const auto ts = readAt<ISC_TIMESTAMP>(p);
-        return Value(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
+        int tenThousandth = 0;
+        const QTime time = decodeTime(ts.timestamp_time, &tenThousandth);
+        return Value(QDateTime(decodeDate(ts.timestamp_date), time), tenThousandth);
     }
     case SQL_BOOLEAN: return Value(qint64(readAt<FB_BOOLEAN>(p) ? 1 : 0));
     default:

@@ -32,7 +32,7 @@ QString Value::toText() const {
     case Kind::Float: return TextFormats::doubleText(std::get<double>(data_));
     case Kind::Text: return std::get<QString>(data_);
     case Kind::Date: return TextFormats::dateText(std::get<QDate>(data_));
-    case Kind::Timestamp: return TextFormats::timestampText(std::get<QDateTime>(data_));
+    case Kind::Timestamp: return TextFormats::timestampText(std::get<Moment>(data_).at);
     }
     return {};
 }
@@ -40,7 +40,7 @@ QString Value::toText() const {
 QDate Value::toDate() const {
     switch (kind()) {
     case Kind::Date: return std::get<QDate>(data_);
-    case Kind::Timestamp: return std::get<QDateTime>(data_).date();
+    case Kind::Timestamp: return std::get<Moment>(data_).at.date();
     case Kind::Text: return QDate::fromString(std::get<QString>(data_), u"dd/MM/yyyy");
     default: return {};
     }
@@ -49,7 +49,12 @@ QDate Value::toDate() const {
 QDateTime Value::toDateTime() const {
     switch (kind()) {
     case Kind::Date: return QDateTime(std::get<QDate>(data_), QTime(0, 0));
-    case Kind::Timestamp: return std::get<QDateTime>(data_);
+    case Kind::Timestamp: return std::get<Moment>(data_).at;
     default: return {};
     }
+}
+
+int Value::tenThousandth() const {
+    const Moment* moment = std::get_if<Moment>(&data_);
+    return moment ? moment->tenThousandth : 0;
 }
