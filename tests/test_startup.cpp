@@ -1,8 +1,25 @@
 #include "support/DataModuleFixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// The program makes its Qt application first, and with it the UTF-8 locale that the Firebird
+// client reads file names with from its first call on; so do these tests.
+class QtApplicationFirst : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_startup";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+};
+const ::testing::Environment* const kQtApplicationFirst = ::testing::AddGlobalTestEnvironment(new QtApplicationFirst);
 
 const QStringList kReferenceOrder = {u"cdsClientes"_qs, u"cdsExportador"_qs, u"cdsDespachante"_qs,
                                      u"cdsMoeda"_qs, u"cdsConfiguracoesCertificado"_qs, u"cdsNCM_Atributo"_qs,
@@ -35,6 +52,22 @@ TEST(Startup, TheHostIniFileNamesTheDatabaseWhenTheFirstArgumentIsEmpty) {
     auto dm = f.makeDataModule({QString(), u"ignorado"_qs});
     EXPECT_TRUE(dm->connected());
     EXPECT_TRUE(f.prompts.shown.empty());
+}
+
+// The location reaches the client in the file system's own encoding, whether it came from the
+// command line or from the host system's Windows-1252 INI file.
+TEST(Startup, ADatabasePathWithAccentsOpensFromTheCommandLineAndFromTheHostIni) {
+    for (const bool fromIni : {false, true}) {
+        DataModuleFixture f;
+        const QString folder = f.db.folder().file(u"Exportação Ágil"_qs);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + u"/BASE_PREÇOS.FDB"_qs;
+        ASSERT_TRUE(QFile::copy(f.db.path(), path));
+        if (fromIni) f.db.folder().write(u"QUELBRA.INI"_qs, u"[CONEXAO]\r\nDATABASE="_qs + path + u"\r\n"_qs);
+        auto dm = f.makeDataModule({fromIni ? QString() : path});
+        EXPECT_TRUE(dm->connected()) << (fromIni ? "INI: " : "argument: ") << f.prompts.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(f.prompts.shown.empty());
+    }
 }
 
 TEST(Startup, AnUnreachableDatabaseShowsTheFirstMessageAndEnds) {

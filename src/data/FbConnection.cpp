@@ -7,6 +7,15 @@
 
 using namespace Firebird;
 
+namespace {
+
+// A database location is a file name (after "host:", one on the server's machine), not text of the
+// database: it goes to the client as UTF-8, said so in the parameter block, and the client turns it
+// into the file system's encoding. Windows-1252 is only the database's own text encoding.
+QByteArray location(const QString& database) { return database.toUtf8(); }
+
+} // namespace
+
 FbConnection::FbConnection(const Params& params) : database_(params.database) {
     FbClient::guarded([&] {
         FbClient::Status status;
@@ -15,9 +24,10 @@ FbConnection::FbConnection(const Params& params) : database_(params.database) {
         dpb.text(isc_dpb_password, Win1252::encode(params.password).constData());
         if (!params.role.isEmpty()) dpb.text(isc_dpb_sql_role_name, Win1252::encode(params.role).constData());
         dpb.integer(isc_dpb_sql_dialect, 3);
+        dpb.tag(isc_dpb_utf8_filename);
         FbClient::Ref<IProvider> dispatcher(FbClient::master()->getDispatcher());
         attachment_ = FbClient::Ref<IAttachment>(dispatcher->attachDatabase(
-            &status, Win1252::encode(params.database).constData(), dpb.length(), dpb.buffer()));
+            &status, location(params.database).constData(), dpb.length(), dpb.buffer()));
     });
 }
 
@@ -42,8 +52,9 @@ void FbConnection::createDatabase(const QString& path) {
         dpb.integer(isc_dpb_sql_dialect, 3);
         // Databases made here are scratch copies for tests, benchmarks and the demo: no fsync per commit.
         dpb.integer(isc_dpb_force_write, 0);
+        dpb.tag(isc_dpb_utf8_filename);
         FbClient::Ref<IProvider> dispatcher(FbClient::master()->getDispatcher());
-        FbClient::Ref<IAttachment> created(dispatcher->createDatabase(&status, Win1252::encode(path).constData(),
+        FbClient::Ref<IAttachment> created(dispatcher->createDatabase(&status, location(path).constData(),
                                                                       dpb.length(), dpb.buffer()));
         created->detach(&status);
     });
