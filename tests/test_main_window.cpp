@@ -206,6 +206,22 @@ TEST_F(ProcessLookup, AnUnknownReferenceSaysSoAndAnEmptyBoxDoesNothing) {
     EXPECT_EQ(w->focusWidget(), processBox(*w));
 }
 
+// A reference longer than the column can name no process: the same message as any unknown one,
+// not the database's complaint about the parameter, also when its start is a stored reference.
+TEST_F(ProcessLookup, AReferenceLongerThanItsColumnIsNotFound) {
+    f.db.exec(u"insert into PROCESSO (COD_PROCESSO, REFERENCIA) values (3, 'ABCDEFGHIJ0123456789')"_qs);
+    auto w = makeWindow();
+    for (const char16_t* typed : {u"EXP-0001/24 e mais um texto longo", u"ABCDEFGHIJ0123456789X"}) {
+        f.prompts.shown.clear();
+        processBox(*w)->setText(QString::fromUtf16(typed));
+        w->handle([&] { w->PesquisarProcesso(); });
+        ASSERT_EQ(f.prompts.shown.size(), 1u);
+        EXPECT_EQ(f.prompts.shown[0].text, u"Processo não encontrado"_qs);
+        EXPECT_TRUE(dm->cdsProcesso().active());
+        EXPECT_TRUE(dm->cdsProcesso().isEmpty());
+    }
+}
+
 TEST_F(ProcessLookup, ADatabaseErrorIsShownByTheDefaultErrorDisplay) {
     auto w = makeWindow();
     f.db.exec(u"drop table PROCESSO_DUE_EVENTO"_qs);

@@ -20,7 +20,10 @@ void ProcessLookup::PesquisarProcesso() {
     RecordSet& processo = DM_.cdsProcesso();
     processo.close();
     processo.clearParams();
-    processo.setParam(u"NUM_REFERENCIA"_qs, referencia);
+    // The database refuses a parameter longer than the column it is compared with. A reference
+    // that long names no process; asked for by its start, the filter below still lets no row through.
+    const int size = processo.fields().at(static_cast<std::size_t>(processo.requireField(u"REFERENCIA"_qs))).size;
+    processo.setParam(u"NUM_REFERENCIA"_qs, size > 0 ? referencia.left(size) : referencia);
     processo.open();
     processo.setFilter(u"REFERENCIA='"_qs + QString(referencia).replace(u"'"_qs, u"''"_qs) + u"'"_qs);
     processo.setFiltered(true);
