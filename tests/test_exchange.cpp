@@ -119,6 +119,14 @@ TEST_F(Exchange, ShipmentListOverHttpSendsTheEnvelopeByteForByteAndAnswersTheCha
 TEST_F(Exchange, HttpAnswersAreCutAndAnyTextIsShownForTheUpdates) {
     configure(u"2"_qs);
     zul.setRawAnswer(QByteArray(164, 'h') + "não é XML" + QByteArray(67, 't'), 500);
+    send(2); // the update needs a loaded process: nothing is sent or logged without one
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"cdsProcesso_DUE não está aberto"_qs});
+    EXPECT_TRUE(zul.requests().empty());
+    EXPECT_TRUE(logs().isEmpty());
+
+    f.prompts.shown.clear();
+    box(u"edtProcesso"_qs)->setText(u"EXP-0001/24"_qs);
+    w->PesquisarProcesso();
     send(2);
     EXPECT_EQ(memo(), u"não é XML"_qs);
     EXPECT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs});

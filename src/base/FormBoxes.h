@@ -20,6 +20,9 @@ public:
     virtual void setStatus(const QString& text) = 0;
     // Lets the window paint what is pending during a long step, taking no user input.
     virtual void keepPainting() = 0;
+    // The busy cursor over the window while a long step runs here, between its questions; false
+    // takes it away again. A window without a cursor has nothing to show.
+    virtual void showBusy(bool busy) { (void)busy; }
     // Runs a long wait (a remote call) while the window paints under a busy cursor and takes no
     // user input; its error is raised here.
     virtual void whileBusy(const std::function<void()>& work) = 0;

@@ -408,9 +408,11 @@ void RecordSet::computeDerivedTree(RowList& list) {
 
 std::unique_ptr<Row> RecordSet::newRow() const { return Row::make(fields_.size(), nestedSets_.size()); }
 
-void RecordSet::checkCanModify() const {
+void RecordSet::checkActive() const {
     if (state_ == State::Inactive) throw AppError(u"%1 não está aberto"_qs.arg(name_));
 }
+
+void RecordSet::checkCanModify() const { checkActive(); }
 
 void RecordSet::ensureParentEditing() {
     if (!parent_) return;
@@ -521,7 +523,7 @@ void RecordSet::storeEditBuffer() {
 // post (its after-post step) waits until the enclosing post has stored its own row: otherwise the
 // chain could apply the tree, or finish the enclosing row, in the middle of that row's post.
 void RecordSet::post() {
-    if (state_ == State::Inactive) throw AppError(u"%1 não está aberto"_qs.arg(name_));
+    checkActive();
     if (state_ == State::Browse) return;
     if (posting_) return; // a post requested while this set's post runs joins it
     RecordSet& top = root();

@@ -53,6 +53,7 @@ public:
     void createDataSet(); // an empty set in memory
     void close();
     bool active() const { return state_ != State::Inactive; }
+    void checkActive() const; // raises the closed-set error
     State state() const { return state_; }
 
     // Cursor over the rows the filter lets through.

@@ -13,6 +13,7 @@
 #include "exchange/ProcessLookup.h"
 #include "exchange/RequestDocument.h"
 #include "exchange/ShipmentResponses.h"
+#include "exchange/ShipmentUpdateRequest.h"
 #include "exchange/XmlHttpTransport.h"
 #include "exchange/wbskyrSoap.h"
 
@@ -28,8 +29,10 @@ QString ExchangeDriver::OperacaoWS(int Modo) {
     const FormBoxes& boxes = window_.boxes;
     const RequestDocument::Frame frame{boxes.text(u"edtBroker"_qs), boxes.text(u"edtCliente"_qs),
                                        boxes.text(u"edtPalavraChave"_qs), boxes.text(u"edtEmbarque"_qs)};
-    // The bodies of the shipment update and of the expense update are added here by their builders.
-    const QString document = RequestDocument::build(Modo, frame);
+    // The expense update's body is added here by its builder.
+    std::function<void(RequestDocument&)> body;
+    if (Modo == 2) body = [this](RequestDocument& d) { ShipmentUpdateRequest(window_.boxes, DM_, window_.vDUEID).write(d); };
+    const QString document = RequestDocument::build(Modo, frame, body);
     // The copy ends with a line break, unless there is no document at all.
     ExchangeFiles::writeLog(surroundings_.programFolder, u"REQUEST-"_qs, frame.embarque, surroundings_.clock->now(),
                             document.isEmpty() ? QString() : document + u"\n"_qs);

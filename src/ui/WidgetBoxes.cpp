@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "ui/BusyRunner.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -73,6 +74,13 @@ void WidgetBoxes::setStatus(const QString& text) {
 }
 
 void WidgetBoxes::keepPainting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void WidgetBoxes::showBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 void WidgetBoxes::whileBusy(const std::function<void()>& work) {
     runWhileBusy([&] {

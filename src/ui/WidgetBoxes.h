@@ -17,6 +17,7 @@ public:
     void setFocus(const QString& name) override;
     void setStatus(const QString& text) override;
     void keepPainting() override;
+    void showBusy(bool busy) override;
     void whileBusy(const std::function<void()>& work) override;
 
     // The text of a line edit as the user sees it: an empty date box reads "  /  /    ".
