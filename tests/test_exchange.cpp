@@ -2,6 +2,7 @@
 #include "ui/BusyRunner.h"
 #include "ui/TfrmPrincipal.h"
 #include "base/DocumentGuard.h"
+#include "base/HttpClient.h"
 #include "base/Win1252.h"
 #include "exchange/XmlText.h"
 #include "data/RecordSet.h"
@@ -345,6 +346,24 @@ TEST_F(Exchange, TwoBuildsInTheSameSecondKeepTheLaterAndAnEmptyDocumentGivesAnEm
     EXPECT_EQ(w->OperacaoWS(9), QString());
     EXPECT_EQ(logs().size(), 2);
     EXPECT_TRUE(fileBytes(f.db.folder().file(u"LOG/"_qs + logs()[1])).isEmpty());
+}
+
+TEST(HttpClient, AServerThatNeverAnswersEndsTheCallAfterTheTimeOut) {
+    ZulStandIn zul;
+    zul.setAnswerDelay(1500);
+    HttpClient::Request request;
+    request.url = zul.url();
+    request.body = "x";
+    request.totalTimeoutMs = 300;
+    try {
+        HttpClient().post(request);
+        ADD_FAILURE() << "no time-out";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"O servidor %1 não respondeu em 0,3 segundos."_qs.arg(zul.url()));
+    }
+    // The transports' own bounds: generous, but there.
+    EXPECT_EQ(HttpClient::Request().totalTimeoutMs, 300'000);
+    EXPECT_EQ(HttpClient::Request().connectTimeoutMs, 30'000);
 }
 
 TEST(BusyRunner, TheWindowKeepsWorkingButTakesNoInputDuringTheWait) {

@@ -1,5 +1,8 @@
+#include "base/AppError.h"
 #include "base/IniFile.h"
 #include "support/TempFolder.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,21 @@ TEST(IniFile, OnePairOfQuotesAroundAValueIsTakenAway) {
         const QString path = folder.write(u"REROVO.INI"_qs, u"[CONFIG]\r\nWEBSERVICE="_qs + written + u"\r\n"_qs);
         EXPECT_EQ(LeIniFile(u"CONFIG"_qs, u"WEBSERVICE"_qs, path), read) << written.toStdString();
     }
+}
+
+TEST(IniFile, AFileFarBeyondAnyIniFileIsRefused) {
+    TempFolder folder;
+    const QString path = folder.write(u"REROVO.INI"_qs, u"[CONFIG]\r\nMODO=2\r\n"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.resize(1024 * 1024 + 1));
+    try {
+        LeIniFile(u"CONFIG"_qs, u"MODO"_qs, path);
+        ADD_FAILURE() << "read";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"O arquivo REROVO.INI excede o limite de 1 MiB. Nada foi alterado."_qs);
+    }
+    ASSERT_TRUE(file.resize(1024 * 1024));
+    EXPECT_EQ(LeIniFile(u"CONFIG"_qs, u"MODO"_qs, path), u"2"_qs);
 }
 
 TEST(IniFile, ModeTwoOnlyWhenExactlyTwo) {

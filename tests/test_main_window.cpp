@@ -1,4 +1,6 @@
 #include "ui/TfrmPrincipal.h"
+#include "ui/BusyCursor.h"
+#include "ui/QtUserPrompts.h"
 #include "data/RecordSet.h"
 #include "support/DataModuleFixture.h"
 #include "support/QtTestApp.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +268,32 @@ TEST_F(MainWindow, ADoubleClickAnywhereOnTheShipmentListCopiesTheCurrentShipment
     shipment->setText(u"digitado"_qs);
     doubleClick(grid->viewport(), {second.center().x(), second.bottom() + 5}); // below the last row
     EXPECT_EQ(shipment->text(), u"0080000002"_qs);
+}
+
+TEST_F(MainWindow, ActionsRunUnderTheWaitCursorAndDialogsShowTheNormalOne) {
+    auto w = makeWindow();
+    const auto cursorShape = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor ? int(cursor->shape()) : -1;
+    };
+    int during = -1;
+    w->handle([&] { during = cursorShape(); });
+    EXPECT_EQ(during, int(Qt::WaitCursor));
+    EXPECT_EQ(cursorShape(), -1);
+
+    QtUserPrompts prompts;
+    int inDialog = -2;
+    {
+        BusyCursor busy;
+        QTimer::singleShot(0, [&] {
+            inDialog = cursorShape();
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
+        prompts.showMessage(u"Procedimento realizado!"_qs);
+        EXPECT_EQ(cursorShape(), int(Qt::WaitCursor)); // back for the rest of the action
+    }
+    EXPECT_EQ(inDialog, -1);
+    EXPECT_EQ(cursorShape(), -1);
 }
 
 } // namespace

@@ -70,6 +70,11 @@ void ZulStandIn::setRawAnswer(std::optional<QByteArray> body, int status, QByteA
     rawContentType_ = std::move(contentType);
 }
 
+void ZulStandIn::setAnswerDelay(int ms) {
+    std::lock_guard lock(mutex_);
+    answerDelayMs_ = ms;
+}
+
 void ZulStandIn::setFault(std::optional<QString> reason) {
     std::lock_guard lock(mutex_);
     fault_ = std::move(reason);
@@ -123,6 +128,12 @@ QString ZulStandIn::wrapForHttpTransport(const QString& document) {
 void ZulStandIn::handle(const void* requestPtr, void* responsePtr) {
     const auto& request = *static_cast<const httplib::Request*>(requestPtr);
     auto& response = *static_cast<httplib::Response*>(responsePtr);
+    int delay = 0;
+    {
+        std::lock_guard lock(mutex_);
+        delay = answerDelayMs_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::lock_guard lock(mutex_);
     Recorded recorded;
     recorded.contentType = QByteArray::fromStdString(request.get_header_value("Content-Type"));

@@ -48,6 +48,8 @@ public:
     void setRawAnswer(std::optional<QByteArray> body, int status = 200, QByteArray contentType = {});
     // Answers SOAP calls with a SOAP Fault carrying this reason.
     void setFault(std::optional<QString> reason);
+    // Holds every answer back this long, as a server that has taken the call and hangs.
+    void setAnswerDelay(int ms);
     // Requires HTTP Basic credentials, challenging requests without them.
     void requireBasicAuth(const QString& user, const QString& password);
 
@@ -72,6 +74,7 @@ private:
     std::optional<QByteArray> rawAnswer_;
     int rawStatus_ = 200;
     QByteArray rawContentType_;
+    int answerDelayMs_ = 0;
     std::optional<QString> fault_;
     QByteArray expectedAuthorization_;
     std::vector<Recorded> requests_;

@@ -26,8 +26,10 @@ void checkXmlDepth(QXmlStreamReader& reader, const QString& what) {
 
 } // namespace
 
-QString DocumentGuard::tooLargeMessage(const QString& what) {
-    return u"%1 excede o limite de %2 MiB. Nada foi alterado."_qs.arg(what).arg(kMaxBytes / (1024 * 1024));
+QString DocumentGuard::tooLargeMessage(const QString& what, qint64 maxBytes) {
+    const bool mebibytes = maxBytes % (1024 * 1024) == 0;
+    return u"%1 excede o limite de %2. Nada foi alterado."_qs.arg(
+        what, mebibytes ? u"%1 MiB"_qs.arg(maxBytes / (1024 * 1024)) : u"%1 KiB"_qs.arg(maxBytes / 1024));
 }
 
 QString DocumentGuard::tooDeepMessage(const QString& what) {
@@ -35,8 +37,8 @@ QString DocumentGuard::tooDeepMessage(const QString& what) {
         kMaxDepth);
 }
 
-void DocumentGuard::checkSize(qint64 bytes, const QString& what) {
-    if (bytes > kMaxBytes) throw AppError(tooLargeMessage(what));
+void DocumentGuard::checkSize(qint64 bytes, const QString& what, qint64 maxBytes) {
+    if (bytes > maxBytes) throw AppError(tooLargeMessage(what, maxBytes));
 }
 
 void DocumentGuard::checkXml(const QString& text, const QString& what) {
@@ -71,13 +73,13 @@ void DocumentGuard::checkJson(const QByteArray& bytes, const QString& what) {
     }
 }
 
-QByteArray DocumentGuard::readFile(const QString& path, const QString& what, bool* opened) {
+QByteArray DocumentGuard::readFile(const QString& path, const QString& what, bool* opened, qint64 maxBytes) {
     QFile file(path);
     const bool open = file.open(QIODevice::ReadOnly);
     if (opened) *opened = open;
     if (!open) return {};
-    checkSize(file.size(), what);
+    checkSize(file.size(), what, maxBytes);
     QByteArray content = file.readAll();
-    checkSize(content.size(), what); // a file that grew while it was read
+    checkSize(content.size(), what, maxBytes); // a file that grew while it was read
     return content;
 }

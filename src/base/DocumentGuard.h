@@ -16,7 +16,7 @@ public:
     static constexpr int kMaxDepth = 256;
 
     // For a document still arriving: call with the bytes received so far.
-    static void checkSize(qint64 bytes, const QString& what);
+    static void checkSize(qint64 bytes, const QString& what, qint64 maxBytes = kMaxBytes);
     // Size and element nesting of an XML text; a text that is not well-formed is left to the parser.
     static void checkXml(const QString& text, const QString& what);
     static void checkXml(const QByteArray& bytes, const QString& what);
@@ -24,8 +24,9 @@ public:
     static void checkJson(const QByteArray& bytes, const QString& what);
     // The whole of a file, refused before it is read when it is larger than the bound. A file that
     // cannot be opened gives an empty result and `opened` false.
-    static QByteArray readFile(const QString& path, const QString& what, bool* opened = nullptr);
+    static QByteArray readFile(const QString& path, const QString& what, bool* opened = nullptr,
+                               qint64 maxBytes = kMaxBytes);
 
-    static QString tooLargeMessage(const QString& what);
+    static QString tooLargeMessage(const QString& what, qint64 maxBytes = kMaxBytes);
     static QString tooDeepMessage(const QString& what);
 };

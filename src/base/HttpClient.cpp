@@ -40,6 +40,16 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+QString seconds(long ms) { return QString::number(ms / 1000.0, 'f', ms % 1000 ? 1 : 0).replace(u'.', u','); }
+
+QString timedOut(CURL* c, const HttpClient::Request& request) {
+    curl_off_t connected = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
+    if (connected == 0)
+        return u"Não foi possível conectar ao servidor %1 em %2 segundos."_qs.arg(request.url, seconds(request.connectTimeoutMs));
+    return u"O servidor %1 não respondeu em %2 segundos."_qs.arg(request.url, seconds(request.totalTimeoutMs));
+}
+
 } // namespace
 
 bool HttpClient::Response::namesCharset() const { return contentType.toLower().contains("charset="); }
@@ -83,6 +93,8 @@ HttpClient::Response HttpClient::post(const Request& request) {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(DocumentGuard::kMaxBytes));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
     if (request.withCredentials) {
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
@@ -91,6 +103,7 @@ HttpClient::Response HttpClient::post(const Request& request) {
     const CURLcode result = curl_easy_perform(c);
     if (received.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         throw AppError(DocumentGuard::tooLargeMessage(u"A resposta do servidor"_qs));
+    if (result == CURLE_OPERATION_TIMEDOUT) throw AppError(timedOut(c, request));
     if (result != CURLE_OK)
         throw AppError(QString::fromLocal8Bit(error[0] ? error : curl_easy_strerror(result)));
     response.body = std::move(received.body);

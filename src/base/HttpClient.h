@@ -16,7 +16,12 @@ public:
         bool withCredentials = false;    // answer an authentication challenge with these
         QString user;
         QString password;
+        // A server that takes the connection and never answers must not hold the send forever.
+        long connectTimeoutMs = kConnectTimeoutMs;
+        long totalTimeoutMs = kTotalTimeoutMs;
     };
+    static constexpr long kConnectTimeoutMs = 30'000;
+    static constexpr long kTotalTimeoutMs = 5 * 60'000;
     struct Response {
         long status = 0;
         QByteArray body;

@@ -1,10 +1,13 @@
 #include "base/IniFile.h"
 
+#include "base/DocumentGuard.h"
 #include "base/Win1252.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace {
+
+constexpr qint64 kMaxIniBytes = 1024 * 1024;
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -26,9 +29,9 @@ QStringView withoutQuotes(QStringView value) {
 } // namespace
 
 QString LeIniFile(const QString& secao, const QString& item, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QString content = Win1252::decode(file.readAll());
+    // A missing or unreadable file reads as empty; one far beyond any real INI file is refused.
+    const QString content = Win1252::decode(
+        DocumentGuard::readFile(path, u"O arquivo "_qs + QFileInfo(path).fileName(), nullptr, kMaxIniBytes));
     bool inSection = false;
     for (QStringView line : QStringView(content).split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);

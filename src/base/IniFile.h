@@ -3,7 +3,9 @@
 
 // Reading of the host system's INI files, the way the Windows profile functions read them:
 // section and key names without regard to case, the value after the first "=" with the blanks
-// at its ends removed, Windows-1252 text. Every read opens the file anew; nothing is cached.
+// at its ends removed (and one pair of quotes around it), Windows-1252 text. Every read opens
+// the file anew; nothing is cached. A file beyond 1 MiB, far more than any INI file holds, is
+// refused with an AppError.
 QString LeIniFile(const QString& secao, const QString& item, const QString& path);
 
 // An integer key; a missing key or a text that is not an integer gives the default.

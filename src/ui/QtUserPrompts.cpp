@@ -1,5 +1,6 @@
 #include "ui/QtUserPrompts.h"
 
+#include "ui/BusyCursor.h"
 #include "ui/CriaForm.h"
 #include "ui/TfrmPesquisa.h"
 
@@ -26,17 +27,20 @@ void QtUserPrompts::showMessage(const QString& text) {
 
 void QtUserPrompts::messageBox(const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Ok, parent_);
+    BusyCursor::Lifted lifted;
     box.exec();
 }
 
 bool QtUserPrompts::askYesNo(const QString& text, const QString& caption, Icon icon, bool defaultYes) {
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    BusyCursor::Lifted lifted;
     return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtUserPrompts::inputBox(const QString& caption, const QString& prompt, const QString& value) {
     bool ok = false;
+    BusyCursor::Lifted lifted;
     const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, value, &ok);
     if (!ok) return std::nullopt;
     return text;
@@ -44,6 +48,7 @@ std::optional<QString> QtUserPrompts::inputBox(const QString& caption, const QSt
 
 bool QtUserPrompts::pickRecord(RecordSet& rows, int searchableColumns, const QString& caption) {
     TfrmPesquisa* frmPesquisa = nullptr;
+    BusyCursor::Lifted lifted;
     return CriaForm(frmPesquisa, caption, rows, searchableColumns, static_cast<UserPrompts&>(*this)) ==
            QDialog::Accepted;
 }

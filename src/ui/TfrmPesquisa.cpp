@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "base/UserPrompts.h"
 #include "data/RecordSet.h"
+#include "ui/BusyCursor.h"
 #include "ui/RecordSetModel.h"
 
 #include <QAction>
@@ -72,6 +73,7 @@ TfrmPesquisa::~TfrmPesquisa() = default;
 
 template <class F>
 void TfrmPesquisa::handle(F&& handler) {
+    BusyCursor busy;
     runShowingErrors(prompts_, std::forward<F>(handler));
 }
 

@@ -3,6 +3,7 @@
 #include "base/UserPrompts.h"
 #include "exchange/ExchangeDriver.h"
 #include "exchange/ProcessLookup.h"
+#include "ui/BusyCursor.h"
 #include "ui/WidgetBoxes.h"
 
 #include <QDomDocument>
@@ -51,7 +52,8 @@ public:
     RecordSet& cdsTemp() const { return *cdsTemp_; }
     QString vDUEID;
 
-    // Runs a user action with the one catch that shows its error; nothing escapes to the event loop.
+    // Runs a user action under the wait cursor with the one catch that shows its error; nothing
+    // escapes to the event loop.
     template <class F>
     void handle(F&& action);
 
@@ -96,5 +98,6 @@ private:
 
 template <class F>
 void TfrmPrincipal::handle(F&& action) {
+    BusyCursor busy;
     runShowingErrors(prompts_, std::forward<F>(action));
 }
