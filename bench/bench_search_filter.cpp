@@ -1,4 +1,4 @@
-// Typing into the search dialog's filter over 100,000 processes (three columns), against Qt's own
+// Typing into the search dialog's filter over 1,000,000 processes (or the count given as argument) (three columns), against Qt's own
 // QSortFilterProxyModel doing the same case-insensitive contains-match over the same rows, both
 // feeding a grid, in the same run.
 #include "BenchSupport.h"
@@ -81,6 +81,7 @@ struct MeasuringPrompts final : UserPrompts {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const int processes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(u"search.fdb"_qs);
     FbConnection::createDatabase(path);
@@ -88,7 +89,7 @@ int main(int argc, char* argv[]) {
         FbConnection connection({path, TDM::kUser, TDM::kPassword, {}});
         SqlScript::runFile(connection, QString::fromUtf8(REROVO_SCHEMA));
         FixtureGenerator::Sizes sizes;
-        sizes.processes = 100000;
+        sizes.processes = processes;
         FixtureGenerator::fill(connection, sizes);
     }
     SteppingClock clock;
@@ -96,8 +97,8 @@ int main(int argc, char* argv[]) {
     TDM dm(TDM::Context::forDatabase(path, clock, prompts));
     dm.Pesquisar(u"processo order by cod_processo desc"_qs, u"referencia, ref_cliente, cod_processo"_qs, 2,
                  u"referencia"_qs);
-    std::printf("rows %d; rows shown over the typing: ours %d, proxy %d\n", dm.cdsPesquisa().isEmpty() ? 0 : 100000,
+    std::printf("rows %d; rows shown over the typing: ours %d, proxy %d\n", dm.cdsPesquisa().isEmpty() ? 0 : processes,
                 prompts.ourRows, prompts.proxyRows);
-    report(u"refilter while typing, 16 keystrokes (ms) vs QSortFilterProxyModel"_qs, prompts.ourMs, prompts.proxyMs, 1.0);
+    report(u"refilter while typing, 16 keystrokes (ms) vs QSortFilterProxyModel"_qs, prompts.ourMs, prompts.proxyMs, 0.25);
     return 0;
 }
