@@ -432,7 +432,9 @@ void RecordSet::startInsert(bool atEnd) {
     if (!list) throw AppError(u"%1 não está aberto"_qs.arg(name_));
     insertPosition_ = list->rows.size();
     insertViewIndex_ = atEnd || cursor_ < 0 ? recordCount() : cursor_;
-    if (!atEnd && cursor_ >= 0) {
+    if (!atEnd && cursor_ >= 0 && viewIsWholeList()) {
+        insertPosition_ = static_cast<std::size_t>(cursor_);
+    } else if (!atEnd && cursor_ >= 0) {
         const Row* current = view_[static_cast<std::size_t>(cursor_)];
         const auto at = std::find_if(list->rows.begin(), list->rows.end(),
                                      [&](const std::unique_ptr<Row>& r) { return r.get() == current; });
@@ -504,7 +506,8 @@ void RecordSet::storeEditBuffer() {
         editValues_.clear();
         computeDerived(*row);
         state_ = State::Browse;
-        rebuildView(row);
+        if (viewIsWholeList()) setCursor(cursor_);
+        else rebuildView(row);
         return;
     }
     Row* row = insertRow_.get();
@@ -514,9 +517,23 @@ void RecordSet::storeEditBuffer() {
     row->list = list;
     // Rows already posted into the new row's nested sets count from now on as well.
     addPending(list, 1 + row->pendingBelow());
+    const bool wholeList = viewIsWholeList();
     list->rows.insert(list->rows.begin() + static_cast<std::ptrdiff_t>(insertPosition_), std::move(insertRow_));
     state_ = State::Browse;
-    rebuildView(row);
+    if (wholeList) {
+        view_.insert(view_.begin() + static_cast<std::ptrdiff_t>(insertPosition_), row);
+        setCursor(static_cast<int>(insertPosition_));
+    } else {
+        rebuildView(row);
+    }
+}
+
+// Without a filter the view is the row list itself, so a post that stores one row moves the view
+// by that row alone: a pass over every row at each post would make filling a set row by row
+// quadratic (the search over a million processes, an answer of thousands of shipments).
+bool RecordSet::viewIsWholeList() const {
+    const RowList* list = rowList();
+    return !(filtered_ && filterExpression_) && list && view_.size() == list->rows.size();
 }
 
 // A post first completes the edits of its nested sets. The write-through of such a completed

@@ -115,6 +115,7 @@ private:
     void checkCanModify() const;
     void ensureParentEditing();
     void rebuildView(const Row* keepOn = nullptr);
+    bool viewIsWholeList() const;
     void setCursor(int index);
     void rebindNested();
     void notify(Change change = Change::Rows);
