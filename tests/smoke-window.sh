@@ -21,6 +21,9 @@ xvfb-run -a -s "-screen 0 1024x700x24" bash -c "
   kill -0 \$app || { echo 'the program ended'; exit 1; }
   import -window root '$shot'
   kill \$app
+  # A stop request (logout, shutdown) ends the program the normal way, not left running.
+  for i in \$(seq 1 50); do kill -0 \$app 2>/dev/null || exit 0; sleep 0.2; done
+  kill -9 \$app; echo 'the program did not end on SIGTERM'; exit 1
 "
 test -s "$shot"
 # A window with controls has many colours; an empty screen has one.

@@ -1,6 +1,7 @@
 #include "base/Clock.h"
 #include "ui/QtUserPrompts.h"
 #include "base/Surroundings.h"
+#include "ui/SignalQuit.h"
 #include "ui/TfrmPrincipal.h"
 #include "data/FbClient.h"
 #include "data/TDM.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("rerOVO"));
     application.setQuitOnLastWindowClosed(true);
+    const SignalQuit signalQuit;
 
     SystemClock clock;
     QtUserPrompts prompts;
