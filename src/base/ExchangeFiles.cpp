@@ -21,23 +21,36 @@ AppError cannotCreate(const QString& path, const QString& reason) {
 }
 } // namespace
 
-void write(const QString& folder, const QString& fileName, const QString& text) {
+void writeBytes(const QString& folder, const QString& fileName, const QByteArray& bytes) {
     const QString path = QDir(folder).filePath(fileName);
     if (!isPortableFileName(fileName)) throw cannotCreate(path, u"O nome do arquivo não é válido."_qs);
     if (!QDir(folder).exists()) throw cannotCreate(path, u"A pasta não existe."_qs);
-    QString lines = text;
-    // A lone CR is a line break too, as the text box shows it.
-    lines.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').replace(u'\n', u"\r\n"_qs);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw cannotCreate(path, file.errorString());
-    const QByteArray bytes = Win1252::encode(lines);
     if (file.write(bytes) != bytes.size()) throw cannotCreate(path, file.errorString());
 }
 
+void write(const QString& folder, const QString& fileName, const QString& text) {
+    QString lines = text;
+    // A lone CR is a line break too, as the text box shows it.
+    lines.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').replace(u'\n', u"\r\n"_qs);
+    writeBytes(folder, fileName, Win1252::encode(lines));
+}
+
+namespace {
+QString logName(const QString& prefix, const QString& embarque, const QDateTime& moment, const QString& extension) {
+    return prefix + embarque + u'-' + moment.toString(u"ddMMyyhhmmss"_qs) + extension;
+}
+} // namespace
+
 void writeLog(const QString& programFolder, const QString& prefix, const QString& embarque, const QDateTime& moment,
               const QString& text) {
-    const QString name = prefix + embarque + u'-' + moment.toString(u"ddMMyyhhmmss"_qs) + u".XML"_qs;
-    write(QDir(programFolder).filePath(u"LOG"_qs), name, text);
+    write(QDir(programFolder).filePath(u"LOG"_qs), logName(prefix, embarque, moment, u".XML"_qs), text);
+}
+
+void writeLogBytes(const QString& programFolder, const QString& prefix, const QString& embarque,
+                   const QDateTime& moment, const QString& extension, const QByteArray& bytes) {
+    writeBytes(QDir(programFolder).filePath(u"LOG"_qs), logName(prefix, embarque, moment, extension), bytes);
 }
 
 } // namespace ExchangeFiles

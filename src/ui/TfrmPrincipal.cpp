@@ -3,6 +3,8 @@
 #include "base/IniFile.h"
 
 #include "data/RecordSet.h"
+#include "portal/NFeImport.h"
+#include "portal/PortalNFeQuery.h"
 #include "ui/RecordSetModel.h"
 
 #include <QComboBox>
@@ -258,3 +260,11 @@ void TfrmPrincipal::Button1Click() { exchange_.send(); }
 void TfrmPrincipal::SalvarXML1Click() { exchange_.saveRequest(); }
 
 void TfrmPrincipal::RESPOSTASalvarXML1Click() { exchange_.saveAnswer(); }
+
+QByteArray TfrmPrincipal::Portal_ConsultaNFe(const QString& ChaveNFe) {
+    return PortalNFeQuery(DM_, prompts_, boxes_, surroundings_).Portal_ConsultaNFe(ChaveNFe);
+}
+
+void TfrmPrincipal::RetornoConsulta_PortalNFe(const QString& NFe) {
+    NFeImport(DM_, prompts_, boxes_, surroundings_).RetornoConsulta_PortalNFe(NFe);
+}

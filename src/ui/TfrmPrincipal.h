@@ -46,6 +46,10 @@ public:
     void RESPOSTASalvarXML1Click();
     QDomDocument XMLDocument1;
 
+    // The Portal Único: the query of an NF-e and its import into items of the current DU-E.
+    QByteArray Portal_ConsultaNFe(const QString& ChaveNFe);
+    void RetornoConsulta_PortalNFe(const QString& NFe);
+
     // The text of a box as the user sees it: an empty date box reads "  /  /    ".
     static QString boxText(const QLineEdit* box) { return WidgetBoxes::boxText(box); }
 
