@@ -16,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -365,6 +368,78 @@ TEST(HttpClient, AServerThatNeverAnswersEndsTheCallAfterTheTimeOut) {
     EXPECT_EQ(HttpClient::Request().totalTimeoutMs, 300'000);
     EXPECT_EQ(HttpClient::Request().connectTimeoutMs, 30'000);
 }
+
+
+// The path a broker takes, driven through the real window by the controls' names: the shipment
+// list, a double-click on the shipment, its query with both questions answered Yes, and the
+// update that sends the loaded items back. The database rows are checked, not only the sets.
+class EndToEnd : public Exchange, public ::testing::WithParamInterface<const char16_t*> {
+protected:
+    void click(const QString& button) { w->findChild<QPushButton*>(button)->click(); }
+    void choose(int operation) { w->findChild<QComboBox*>(u"cboOperacao"_qs)->setCurrentIndex(operation); }
+    void doubleClickRow(int row) {
+        auto* grid = w->findChild<QTableView*>(u"DBGrid1"_qs);
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+    }
+};
+
+TEST_P(EndToEnd, ListQueryAndUpdateOfAShipmentFromTheWindow) {
+    configure(QString::fromUtf16(GetParam()),
+              u"WEBSERVICE-LOGIN=demo\r\nWEBSERVICE-SENHA=demo\r\nBROKER=12345678000195\r\nCLIENTE=98765432000110\r\n"
+              u"PALAVRA-CHAVE=DEMO2024\r\nEMBARQUE=\r\nPROCESSO=EXP-0001/24\r\n"_qs);
+    zul.setShipments(ZulStandIn::demoShipments());
+    zul.setShipmentResponse(u"0080012345"_qs, ZulStandIn::demoShipmentResponse());
+    w->show();
+    QApplication::processEvents();
+    QStringList statuses;
+    QObject::connect(w->findChild<QStatusBar*>(u"StatusBar1"_qs), &QStatusBar::messageChanged,
+                     [&](const QString& text) { statuses << text; });
+
+    choose(0);
+    click(u"Button1"_qs);
+    ASSERT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs});
+    ASSERT_EQ(shipmentList().size(), 3);
+    doubleClickRow(2); // the list shows the answer reversed
+    ASSERT_EQ(box(u"edtEmbarque"_qs)->text(), u"0080012345"_qs);
+
+    f.prompts.shown.clear();
+    f.prompts.answerYes(true); // replace the items
+    f.prompts.answerYes(false); // no NF-e from the portal
+    choose(1);
+    click(u"Button1"_qs);
+    ASSERT_EQ(f.prompts.texts().last(), u"Procedimento realizado!"_qs) << f.prompts.texts().join(u'\n').toStdString();
+    EXPECT_EQ(f.prompts.texts().size(), 3);
+    EXPECT_EQ(box(u"edtFollowUp_NomeNavio"_qs)->text(), u"MAERSK SANTOS"_qs);
+    EXPECT_EQ(w->vDUEID, u"24BR0001234567"_qs);
+    EXPECT_TRUE(statuses.contains(u"Carregando itens da DU-E: 2 de 2"_qs)) << statuses.join(u';').toStdString();
+    EXPECT_EQ(w->findChild<QStatusBar*>(u"StatusBar1"_qs)->currentMessage(), QString());
+    EXPECT_EQ(f.db.rows(u"select UNIDADE_DESPACHO_RECINTO, UNIDADE_EMBARQUE_RECINTO, MOEDA, CONDICAO_VENDA from "
+                        u"PROCESSO_DUE d join PROCESSO_DUE_CAPA_ITEM c on c.COD_PROCESSO = d.COD_PROCESSO and "
+                        u"c.COD_PROCESSO_DUE = d.COD_DUE where d.COD_PROCESSO = 1"_qs),
+              QStringList{u"8931356|8931301|220|FOB"_qs});
+    const QStringList stored = f.db.rows(u"select COD_DUE_ITEM, ITEM, VALOR_LE, PESO_LIQUIDO, COMISSAO_AGENTE_PERCENTUAL "
+                                         u"from PROCESSO_DUE_ITEM where COD_PROCESSO = 1 order by COD_DUE_ITEM"_qs);
+    EXPECT_EQ(stored, (QStringList{u"1|1|43725|9600|"_qs, u"2|2|43725|9600|1,5"_qs}));
+
+    f.prompts.shown.clear();
+    choose(2);
+    click(u"Button1"_qs);
+    EXPECT_EQ(f.prompts.texts(), QStringList{u"Procedimento realizado!"_qs});
+    const QString sent = zul.requests().back().requestDocument;
+    EXPECT_TRUE(sent.startsWith(u"<KYR KYR=\"ATUALIZA_EMBARQUE_GTE\">"_qs)) << sent.toStdString();
+    EXPECT_EQ(sent.count(u"<TGTEDUEP Type=\"L\"><DUEID>24BR0001234567</DUEID>"_qs), 2) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(u"<DUEPOSNR>000002</DUEPOSNR><DUENUM>24BR0001234567</DUENUM><DUEITM>2</DUEITM>"
+                              u"<RUCNUM>4BR12345678200000000000000000123</RUCNUM><PRCFOB>43725.00</PRCFOB>"_qs));
+    EXPECT_TRUE(sent.contains(u"<SHPNAM>MAERSK SANTOS</SHPNAM>"_qs));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTransports, EndToEnd, ::testing::Values(u"1", u"2"));
 
 TEST(BusyRunner, TheWindowKeepsWorkingButTakesNoInputDuringTheWait) {
     ensureQApplication();

@@ -64,7 +64,7 @@ protected:
         cdsTemp.createDataSet();
         lookup = std::make_unique<ProcessLookup>(*dm, f.prompts, boxes);
         driver = std::make_unique<ExchangeDriver>(*dm, f.prompts, surroundings, *lookup,
-                                                  ExchangeDriver::Window{boxes, cdsTemp, XMLDocument1, vDUEID});
+                                                  ExchangeDriver::Window{boxes, cdsTemp, XMLDocument1, vDUEID, {}});
         boxes.texts[u"edtBroker"_qs] = u"12345678000195"_qs;
         boxes.texts[u"edtCliente"_qs] = u"45678912000133"_qs;
         boxes.texts[u"edtPalavraChave"_qs] = u"DEMO2024"_qs;

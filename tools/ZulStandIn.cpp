@@ -113,6 +113,31 @@ QString ZulStandIn::answerFor(const QString& requestDocument) const {
                                                                                                       response);
 }
 
+std::vector<ZulStandIn::Shipment> ZulStandIn::demoShipments() {
+    return {{u"0080012345"_qs, u"20240305"_qs, u"101500"_qs},
+            {u"0080012346"_qs, u"20240306"_qs, u"093000"_qs},
+            {u"0080012399"_qs, u"20240311"_qs, u"170245"_qs}};
+}
+
+QString ZulStandIn::demoShipmentResponse() {
+    return u"<TGTESHK_N><ETDDT>20240310</ETDDT><ETADT>20240402</ETADT><NMBOOK>MSKU1234567</NMBOOK>"
+           u"<DTBOOK>20240301</DTBOOK><SHPNAM>MAERSK SANTOS</SHPNAM><SHPTRIP>412S</SHPTRIP>"
+           u"<DTCOLETA>20240306</DTCOLETA><DTCHGARM>20240307</DTCHGARM><DTPRESC>0000000</DTPRESC>"
+           u"<TPCEMB>FCL</TPCEMB><BLNMB>MAEU240001</BLNMB><BLDTA>20240310</BLDTA><NROCE>152405000123456</NROCE>"
+           u"<DTCE>20240311</DTCE></TGTESHK_N>"
+           // The first item carries the NF-e key that the portal stand-in knows.
+           u"<TGTEDUEK><CDRAD>8931356</CDRAD><CDRAE>8931301</CDRAE><WAERS>220</WAERS>"
+           u"<CNPJ_DESP>12345678000195</CNPJ_DESP><INCO1>FOB</INCO1></TGTEDUEK>"
+           u"<TGTEDUEP><DUEID>24BR0001234567</DUEID><CHAVENFE>31240312345678000195550010000012341000012345</CHAVENFE>"
+           u"<DUEITM>1</DUEITM><PRCFOB>43725.00</PRCFOB><NETWR>43725.00</NETWR><NTGEW>9600.00000</NTGEW>"
+           u"<MENGE>160.00000</MENGE><MENGE_TRIB>9600.00000</MENGE_TRIB><PCTCOM>0.00</PCTCOM><CDLANDD>DE</CDLANDD>"
+           u"<ENQDM>80000</ENQDM></TGTEDUEP>"
+           u"<TGTEDUEP><DUEID>24BR0001234567</DUEID><CHAVENFE>31240312345678000195550010000012341000012345</CHAVENFE>"
+           u"<DUEITM>2</DUEITM><PRCFOB>43725.004</PRCFOB><NETWR>43725.00</NETWR><NTGEW>9600.000004</NTGEW>"
+           u"<MENGE>160.00000</MENGE><MENGE_TRIB>9600.00000</MENGE_TRIB><PCTCOM>1.5</PCTCOM><CDLANDD>DE</CDLANDD>"
+           u"<ENQDM>80000</ENQDM></TGTEDUEP>"_qs;
+}
+
 QString ZulStandIn::wrapForHttpTransport(const QString& document) {
     QString head = u"<?xml version=\"1.0\"?><SOAP:Envelope xmlns:SOAP=\""_qs + kSoap11Namespace + u"\"><SOAP:Body>"_qs;
     const QString open = u"<kyr:MT_KYR_response xmlns:kyr=\""_qs + kKyrNamespace + u"\">"_qs;

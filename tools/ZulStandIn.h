@@ -55,6 +55,11 @@ public:
 
     std::vector<Recorded> requests() const;
 
+    // The demo's data, also driven by the window's end-to-end test: three shipments, and the answer
+    // to the query of the first, with its follow-up, its DU-E header and two items.
+    static std::vector<Shipment> demoShipments();
+    static QString demoShipmentResponse();
+
     // The answer document to a request document.
     QString answerFor(const QString& requestDocument) const;
     // The HTTP transport's answer: the document inside 164 characters of envelope before it and

@@ -12,6 +12,7 @@
 #include "data/TDM.h"
 #include "exchange/ProcessLookup.h"
 #include "exchange/RequestDocument.h"
+#include "exchange/ShipmentDueHandler.h"
 #include "exchange/ShipmentResponses.h"
 #include "exchange/ShipmentUpdateRequest.h"
 #include "exchange/XmlHttpTransport.h"
@@ -146,7 +147,7 @@ void ExchangeDriver::handleAnswer(int index, const QDomElement& Raiz) {
         ShipmentResponses::readFollowUp(Raiz, [this](const QString& box, const QString& text) {
             window_.boxes.setText(box, text);
         });
-        // The DUE header and item blocks (TGTEDUEK, TGTEDUEP) are read here, after the follow-up.
+        ShipmentDueHandler(DM_, prompts_, window_.boxes, window_.vDUEID, window_.RetornoConsulta_PortalNFe).read(Raiz);
         break;
     case 3:
         // The expense answer fills the expense tab here.

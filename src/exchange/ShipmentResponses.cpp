@@ -1,15 +1,32 @@
 #include "exchange/ShipmentResponses.h"
 
+#include "base/AppError.h"
+#include "base/TextFormats.h"
 #include "base/TextHelpers.h"
 #include "data/RecordSet.h"
 
 #include <QDomElement>
+
+#include <cmath>
 
 namespace ShipmentResponses {
 
 QDomElement child(const QDomElement& parent, const QString& name) { return parent.firstChildElement(name); }
 
 QString childText(const QDomElement& parent, const QString& name) { return child(parent, name).text(); }
+
+bool emptyLike(const QString& text, const QString& zeroText) { return text.isEmpty() || text == zeroText; }
+
+double readDecimal(const QString& text, int decimals, const QString& column) {
+    const QString withComma = TrocaCaracter(text, u"."_qs, u","_qs);
+    QString plain = withComma.trimmed();
+    bool ok = plain.count(u',') <= 1;
+    double value = 0;
+    if (ok) value = plain.replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw AppError(u"'%1' não é um valor numérico válido para o campo '%2'"_qs.arg(withComma, column));
+    return TextFormats::fixedDecimals(value, decimals, u'.').toDouble();
+}
 
 void readShipmentList(const QDomElement& RESPONSE, RecordSet& cdsTemp) {
     // From the first TSHK on, every following sibling counts, whatever its name.
@@ -53,7 +70,7 @@ void readFollowUp(const QDomElement& RESPONSE, const SetBox& setBox) {
     };
     for (const Entry& e : kEntries) {
         const QString text = childText(block, QString::fromUtf16(e.element));
-        if (text.isEmpty() || text == u"0000000"_qs) continue;
+        if (emptyLike(text, u"0000000"_qs)) continue;
         setBox(QString::fromUtf16(e.box), e.date ? FormataData(text) : text);
     }
 }

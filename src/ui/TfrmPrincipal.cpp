@@ -51,7 +51,8 @@ TfrmPrincipal::TfrmPrincipal(TDM& DM, UserPrompts& prompts, Surroundings surroun
           u"cdsTemp"_qs, std::vector<FieldDef>{FieldDef::text(u"EMBARQUE"_qs, 10), FieldDef::text(u"DATA"_qs, 10),
                                                FieldDef::text(u"HORA"_qs, 8)})),
       lookup_(DM, prompts, boxes_),
-      exchange_(DM, prompts, surroundings_, lookup_, {boxes_, *cdsTemp_, XMLDocument1, vDUEID}) {
+      exchange_(DM, prompts, surroundings_, lookup_,
+                {boxes_, *cdsTemp_, XMLDocument1, vDUEID, {}}) {
     setObjectName(u"frmPrincipal"_qs);
     setWindowTitle(u"Z-UL"_qs);
     setFont(QFont(u"Tahoma"_qs, 8));

@@ -35,6 +35,20 @@ QString TestDatabase::scalar(const QString& sql) const {
     return statement.fetch() ? statement.column(0).toText() : QString();
 }
 
+QStringList TestDatabase::rows(const QString& sql) const {
+    auto connection = connect();
+    FbTransaction transaction(*connection, FbTransaction::Mode::Read);
+    FbStatement statement(transaction, sql);
+    statement.open();
+    QStringList rows;
+    while (statement.fetch()) {
+        QStringList columns;
+        for (int c = 0; c < static_cast<int>(statement.columns().size()); ++c) columns << statement.column(c).toText();
+        rows << columns.join(u'|');
+    }
+    return rows;
+}
+
 qint64 TestDatabase::count(const QString& table, const QString& where) const {
     return scalar(u"select count(*) from "_qs + table + (where.isEmpty() ? QString() : u" where "_qs + where))
         .toLongLong();

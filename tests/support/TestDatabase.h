@@ -22,6 +22,7 @@ public:
     void execScript(const QString& script) const;
     qint64 count(const QString& table, const QString& where = {}) const;
     QString scalar(const QString& sql) const;       // first column of the first row, as text
+    QStringList rows(const QString& sql) const;     // every row, its columns' texts joined by "|"
 
 private:
     TempFolder folder_;
