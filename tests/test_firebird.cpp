@@ -127,4 +127,14 @@ TEST(FirebirdConnection, MissingDatabaseGivesTheServerMessage) {
     }
 }
 
+// A write that meets a row another transaction holds waits for it, but not without end.
+TEST_F(FirebirdLayer, WriteTransactionsWaitOnLocksForABoundedTime) {
+    FbTransaction write(*connection, FbTransaction::Mode::Write);
+    FbStatement timeout(write, u"select MON$LOCK_TIMEOUT from MON$TRANSACTIONS where MON$TRANSACTION_ID = CURRENT_TRANSACTION"_qs);
+    timeout.open();
+    ASSERT_TRUE(timeout.fetch());
+    EXPECT_EQ(timeout.column(0).toInteger(), FbTransaction::kLockTimeoutSeconds);
+    EXPECT_EQ(FbTransaction::kLockTimeoutSeconds, 30);
+}
+
 } // namespace

@@ -25,6 +25,16 @@ void shutdown() {
     }
 }
 
+std::vector<std::intptr_t> codesOf(const Firebird::FbException& error) {
+    std::vector<std::intptr_t> codes;
+    const std::intptr_t* v = error.getStatus()->getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_gds) codes.push_back(v[1]);
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
 QString messageOf(const Firebird::FbException& error) {
     std::vector<char> buffer(1024);
     for (;;) {

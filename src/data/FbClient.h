@@ -1,5 +1,6 @@
 #pragma once
 #include "base/AppError.h"
+#include "data/DatabaseError.h"
 #include "data/FbRef.h"
 #include "data/FbStatus.h"
 
@@ -20,13 +21,16 @@ void shutdown();
 // The server's text for a failed call, as the client library formats it.
 QString messageOf(const Firebird::FbException& error);
 
-// Runs f and gives any Firebird failure as an AppError with the server's message.
+// The error codes of a failed call's status.
+std::vector<std::intptr_t> codesOf(const Firebird::FbException& error);
+
+// Runs f and gives any Firebird failure as a DatabaseError with the server's message.
 template <class F>
 auto guarded(F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const Firebird::FbException& error) {
-        throw AppError(messageOf(error));
+        throw DatabaseError(messageOf(error), codesOf(error));
     }
 }
 

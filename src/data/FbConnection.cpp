@@ -35,11 +35,18 @@ FbConnection::~FbConnection() {
     if (!attachment_) return;
     try {
         // The client library of this Firebird line keeps the interface after a detach: Ref
-        // releases it in every case.
-        FbClient::Status status;
-        attachment_->detach(&status);
+        // releases it, unless the connection turned out to be gone.
+        guarded([&] {
+            FbClient::Status status;
+            attachment_->detach(&status);
+        });
     } catch (...) {
     }
+    if (lost_) attachment_.abandon();
+}
+
+DatabaseError FbConnection::lostError(const QString& serverText, std::vector<std::intptr_t> codes) {
+    return DatabaseError(u"A conexão com o banco de dados foi perdida: "_qs + serverText, std::move(codes));
 }
 
 void FbConnection::createDatabase(const QString& path) {

@@ -25,6 +25,9 @@ public:
         if (p_) p_->release();
         p_ = nullptr;
     }
+    // Lets go of an interface that the client library may already have freed itself (its
+    // connection is gone): touching it again could crash the program; the few bytes stay.
+    void abandon() { p_ = nullptr; }
 
 private:
     T* p_ = nullptr;

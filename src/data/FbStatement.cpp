@@ -64,7 +64,7 @@ FbStatement::FbStatement(FbTransaction& transaction, const QString& sql) : trans
     parameterNames_ = parsed.names;
     parameters_.resize(static_cast<std::size_t>(parameterNames_.size()));
     const QByteArray text = Win1252::encode(parsed.positionalSql);
-    FbClient::guarded([&] {
+    transaction_.connection().guarded([&] {
         FbClient::Status status;
         statement_ = FbClient::Ref<IStatement>(transaction.connection().attachment()->prepare(
             &status, transaction.handle(), static_cast<unsigned>(text.size()), text.constData(), 3,
@@ -77,14 +77,17 @@ FbStatement::FbStatement(FbTransaction& transaction, const QString& sql) : trans
 FbStatement::~FbStatement() {
     try {
         close();
-        FbClient::Status status;
-        if (statement_) statement_->free(&status);
+        transaction_.connection().guarded([&] {
+            FbClient::Status status;
+            if (statement_) statement_->free(&status);
+        });
     } catch (...) {
     }
+    if (transaction_.connection().lost()) statement_.abandon();
 }
 
 void FbStatement::describeColumns() {
-    FbClient::guarded([&] {
+    transaction_.connection().guarded([&] {
         FbClient::Status status;
         const unsigned count = outputMetadata_->getCount(&status);
         columns_.resize(count);
@@ -186,7 +189,7 @@ FbClient::Ref<IMessageMetadata> FbStatement::inputMetadata(FbClient::Status& sta
 }
 
 quint64 FbStatement::execute() {
-    return FbClient::guarded([&] {
+    return transaction_.connection().guarded([&] {
         FbClient::Status status;
         std::vector<unsigned char> buffer;
         auto metadata = inputMetadata(status, buffer);
@@ -197,7 +200,7 @@ quint64 FbStatement::execute() {
 
 void FbStatement::open() {
     close();
-    FbClient::guarded([&] {
+    transaction_.connection().guarded([&] {
         FbClient::Status status;
         std::vector<unsigned char> buffer;
         auto metadata = inputMetadata(status, buffer);
@@ -208,7 +211,7 @@ void FbStatement::open() {
 
 bool FbStatement::fetch() {
     if (!cursor_) return false;
-    return FbClient::guarded([&] {
+    return transaction_.connection().guarded([&] {
         FbClient::Status status;
         return cursor_->fetchNext(&status, row_.data()) == IStatus::RESULT_OK;
     });
@@ -216,10 +219,15 @@ bool FbStatement::fetch() {
 
 void FbStatement::close() {
     if (!cursor_) return;
-    FbClient::guarded([&] {
-        FbClient::Status status;
-        cursor_->close(&status);
-    });
+    try {
+        transaction_.connection().guarded([&] {
+            FbClient::Status status;
+            cursor_->close(&status);
+        });
+    } catch (...) {
+        if (transaction_.connection().lost()) cursor_.abandon();
+        throw;
+    }
     cursor_.reset();
 }
 

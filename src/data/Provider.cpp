@@ -1,6 +1,7 @@
 #include "data/Provider.h"
 
 #include "base/AppError.h"
+#include "data/DatabaseError.h"
 #include "data/FbConnection.h"
 #include "data/FbStatement.h"
 #include "data/FbTransaction.h"
@@ -76,6 +77,15 @@ void sortByColumns(std::vector<std::unique_ptr<Row>>& rows, const std::vector<in
         }
         return false;
     });
+}
+
+// Tries of a new row's insert when other workstations keep taking its number.
+constexpr int kNumberTries = 5;
+
+// A key violation that names the column numbered by "largest stored plus one".
+bool numberTaken(const TableDef& def, const DatabaseError& error) {
+    return !def.numberField.isEmpty() && (error.has(isc_unique_key_violation) || error.has(isc_no_dup)) &&
+           error.message().contains(u'"' + def.numberField + u'"');
 }
 
 AppError rowNotFound(const TableDef& def) {
@@ -254,31 +264,102 @@ void Provider::applyList(FbTransaction& transaction, const TableDef& def, RowLis
     if (rows.pending == 0) return;
     for (const auto& row : rows.deleted) deleteRow(transaction, def, *row);
     for (const auto& row : rows.rows) {
-        if (row->status == RowStatus::Inserted) insertRow(transaction, def, *row);
+        if (row->status == RowStatus::Inserted) insertRow(transaction, def, rows, *row);
         if (row->status == RowStatus::Modified) updateRow(transaction, def, *row);
         for (std::size_t slot = 0; slot < def.children.size(); ++slot)
             applyList(transaction, def.children[slot], row->children[slot]);
     }
 }
 
-void Provider::insertRow(FbTransaction& transaction, const TableDef& def, const Row& row) {
-    QStringList columns, marks;
-    std::vector<const Value*> values;
-    for (std::size_t i = 0; i < def.fields.size(); ++i) {
-        if (!def.fields[i].isStored() || row.values[i].isNull()) continue;
-        columns << quoted(def.fields[i].name);
-        marks << u"?"_qs;
-        values.push_back(&row.values[i]);
+// A new row whose number was the largest stored one plus one can meet a row that another
+// workstation stored with the same number in the meantime. It then takes the next free number
+// (its new children follow it) and is inserted again, a few times at most: one clash must not
+// block every later save of the tree.
+void Provider::insertRow(FbTransaction& transaction, const TableDef& def, const RowList& rows, Row& row) {
+    QStringList tried;
+    for (;;) {
+        QStringList columns, marks;
+        std::vector<const Value*> values;
+        for (std::size_t i = 0; i < def.fields.size(); ++i) {
+            if (!def.fields[i].isStored() || row.values[i].isNull()) continue;
+            columns << quoted(def.fields[i].name);
+            marks << u"?"_qs;
+            values.push_back(&row.values[i]);
+        }
+        try {
+            run(transaction,
+                u"INSERT INTO %1 (%2) VALUES (%3)"_qs.arg(quoted(def.table), columns.join(u", "), marks.join(u", ")),
+                values);
+            return;
+        } catch (const DatabaseError& error) {
+            if (!numberTaken(def, error)) throw;
+            tried << row.values[static_cast<std::size_t>(indexesIn(def, {def.numberField}).front())].toText();
+            if (tried.size() >= kNumberTries)
+                throw AppError(u"Não foi possível gravar o novo registro de %1: os números %2 foram tomados por "
+                               u"outras estações enquanto esta gravava. As alterações continuam pendentes; grave "
+                               u"de novo."_qs.arg(def.table, tried.join(u", "_qs)));
+        }
+        takeNextNumber(transaction, def, rows, row);
     }
-    run(transaction, u"INSERT INTO %1 (%2) VALUES (%3)"_qs.arg(quoted(def.table), columns.join(u", "), marks.join(u", ")),
-        values);
 }
 
+// The largest number in the row's scope, stored (by anyone, or earlier in this apply) or waiting
+// beside it in memory, plus one.
+void Provider::takeNextNumber(FbTransaction& transaction, const TableDef& def, const RowList& rows, Row& row) {
+    const auto number = static_cast<std::size_t>(indexesIn(def, {def.numberField}).front());
+    QStringList conditions;
+    std::vector<const Value*> values;
+    for (const QString& key : def.keyFields) {
+        if (key.compare(def.numberField, Qt::CaseInsensitive) == 0) continue;
+        conditions << quoted(key) + u" = ?"_qs;
+        values.push_back(&row.values[static_cast<std::size_t>(indexesIn(def, {key}).front())]);
+    }
+    FbStatement statement(transaction, u"SELECT MAX(%1) FROM %2%3"_qs.arg(
+                                           quoted(def.numberField), quoted(def.table),
+                                           conditions.isEmpty() ? QString() : u" WHERE "_qs + conditions.join(u" AND "_qs)));
+    for (std::size_t i = 0; i < values.size(); ++i) statement.setParameter(static_cast<int>(i), *values[i]);
+    statement.open();
+    qint64 largest = statement.fetch() ? statement.column(0).toInteger() : 0;
+    for (const auto& sibling : rows.rows) largest = std::max(largest, sibling->values[number].toInteger());
+    row.values[number] = Value(largest + 1);
+    relinkChildren(def, row);
+}
+
+// New child rows carry their parent's identity: they follow a parent that took another number.
+void Provider::relinkChildren(const TableDef& def, Row& row) {
+    for (std::size_t slot = 0; slot < def.children.size(); ++slot) {
+        const TableDef& child = def.children[slot];
+        const std::vector<int> links = indexesIn(child, child.linkFields);
+        const std::vector<int> sources = indexesIn(def, child.parentFields);
+        for (auto& childRow : row.children[slot].rows) {
+            for (std::size_t i = 0; i < links.size(); ++i)
+                childRow->values[static_cast<std::size_t>(links[i])] = row.values[static_cast<std::size_t>(sources[i])];
+            relinkChildren(child, *childRow);
+        }
+    }
+}
+
+// A row that another workstation is changing at the same moment refuses the statement: after the
+// wait for its lock, or when the wait runs out.
 quint64 Provider::run(FbTransaction& transaction, const QString& sql, const std::vector<const Value*>& values) {
     if (statementLog_) statementLog_(sql);
     FbStatement statement(transaction, sql);
     for (std::size_t i = 0; i < values.size(); ++i) statement.setParameter(static_cast<int>(i), *values[i]);
-    return statement.execute();
+    try {
+        return statement.execute();
+    } catch (const DatabaseError& error) {
+        if (error.connectionLost()) throw;
+        const QString table = sql.section(u'"', 1, 1);
+        if (error.has(isc_lock_timeout))
+            throw DatabaseError(u"O registro de %1 ficou bloqueado por outro usuário por mais de %2 segundos: "_qs.arg(
+                                    table).arg(FbTransaction::kLockTimeoutSeconds) + error.message(),
+                                error.codes());
+        if (error.has(isc_update_conflict) || error.has(isc_deadlock))
+            throw DatabaseError(u"O registro de %1 foi alterado por outro usuário ao mesmo tempo: "_qs.arg(table) +
+                                    error.message(),
+                                error.codes());
+        throw DatabaseError(u"Não foi possível gravar o registro de %1: "_qs.arg(table) + error.message(), error.codes());
+    }
 }
 
 // Only the changed columns are written; the row is found by every column as it was read, so a

@@ -58,7 +58,9 @@ private:
     void loadChildPerRow(FbTransaction& transaction, const TableDef& child, std::size_t slot,
                          const std::vector<Row*>& parents, const TableDef& parentDef, const RecordSet& childSet);
     void applyList(FbTransaction& transaction, const TableDef& def, RowList& rows);
-    void insertRow(FbTransaction& transaction, const TableDef& def, const Row& row);
+    void insertRow(FbTransaction& transaction, const TableDef& def, const RowList& rows, Row& row);
+    void takeNextNumber(FbTransaction& transaction, const TableDef& def, const RowList& rows, Row& row);
+    static void relinkChildren(const TableDef& def, Row& row);
     void updateRow(FbTransaction& transaction, const TableDef& def, const Row& row);
     void deleteRow(FbTransaction& transaction, const TableDef& def, const Row& row);
     quint64 run(FbTransaction& transaction, const QString& sql, const std::vector<const Value*>& values);

@@ -47,6 +47,14 @@ TDM::~TDM() {
 
 FbConnection& TDM::sqlConexao() const {
     if (!sqlConexao_) throw AppError(u"Não há conexão com o banco de dados"_qs);
+    if (sqlConexao_->lost()) {
+        try {
+            sqlConexao_ = std::make_unique<FbConnection>(
+                FbConnection::Params{sqlConexao_->database(), kUser, kPassword, kRole});
+        } catch (const AppError& error) {
+            throw AppError(u"Não foi possível refazer a conexão com o banco de dados: "_qs + error.message());
+        }
+    }
     return *sqlConexao_;
 }
 

@@ -48,6 +48,8 @@ public:
     QString LeIniFile(const QString& secao, const QString& item, const QString& path) const;
     bool connected() const { return static_cast<bool>(sqlConexao_); }
     bool startupFailed() const { return startupFailed_; }
+    // The connection; one found lost (the server stopped, the network broke) is made again here,
+    // at the next action, with the same parameters. Rows and pending changes stay in memory.
     FbConnection& sqlConexao() const;
 
     // Record sets by name (cdsMoeda, cdsProcesso_DUE_Item, cdsPesquisa, ...).
@@ -92,7 +94,7 @@ private:
     static QString quotedKey(const RecordSet& set, const QString& column);
 
     Context context_;
-    std::unique_ptr<FbConnection> sqlConexao_;
+    mutable std::unique_ptr<FbConnection> sqlConexao_;
     bool startupFailed_ = false;
     Provider::ConnectionSource connectionSource_;
     std::vector<std::unique_ptr<Provider>> providers_;

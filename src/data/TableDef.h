@@ -15,6 +15,7 @@ struct TableDef {
     QString queryText;
     std::vector<FieldDef> fields; // stored and derived columns, in order
     QStringList keyFields;        // identifying columns, also the reading order
+    QString numberField;          // the identifying column numbered "largest stored plus one", if any
     QStringList linkFields;       // this table's columns holding the parent's identity...
     QStringList parentFields;     // ...equal to these columns of the parent row
     std::vector<TableDef> children;

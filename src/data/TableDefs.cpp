@@ -50,6 +50,16 @@ TableDef itemDetail(const QString& table, const QString& suffix, const QString& 
     return def;
 }
 
+// The one item detail with posting rules: its number comes from the largest stored one.
+TableDef attribute() {
+    TableDef def = itemDetail(u"PROCESSO_DUE_ITEM_ATRIBUTO"_qs, u"Atributo"_qs, u"COD_ITEM_ATRIBUTO"_qs,
+                              {T(u"DESCRICAO", 250), I(u"COD_ATRIBUTO"), T(u"COD_ATT", 10), T(u"ATRIBUTO", 5),
+                               T(u"OBRIGATORIO", 3), T(u"APRESENTACAO", 100), I(u"QTDE_MAXIMA")},
+                              true);
+    def.numberField = u"COD_ITEM_ATRIBUTO"_qs;
+    return def;
+}
+
 TableDef item() {
     TableDef def;
     def.table = u"PROCESSO_DUE_ITEM"_qs;
@@ -71,6 +81,7 @@ TableDef item() {
         R(u"NFREF_TOTAL_QTDE"),
     });
     def.keyFields = {u"COD_PROCESSO"_qs, u"COD_PROCESSO_DUE"_qs, u"COD_DUE_ITEM"_qs};
+    def.numberField = u"COD_DUE_ITEM"_qs;
     def.linkFields = {u"COD_PROCESSO"_qs, u"COD_PROCESSO_DUE"_qs};
     def.parentFields = {u"COD_PROCESSO"_qs, u"COD_DUE"_qs};
     def.children = {
@@ -88,10 +99,7 @@ TableDef item() {
                    {T(u"TIPO", 10), T(u"NUMERO", 50), R(u"QUANTIDADE"), T(u"ITEM", 50), T(u"COMPROT", 50)}, false),
         itemDetail(u"PROCESSO_DUE_ITEM_EXP_TEMP"_qs, u"Exp_Temp"_qs, u"COD_EXP_TEMP"_qs,
                    {T(u"DIAS", 5), T(u"DOSSIE", 50)}, false),
-        itemDetail(u"PROCESSO_DUE_ITEM_ATRIBUTO"_qs, u"Atributo"_qs, u"COD_ITEM_ATRIBUTO"_qs,
-                   {T(u"DESCRICAO", 250), I(u"COD_ATRIBUTO"), T(u"COD_ATT", 10), T(u"ATRIBUTO", 5),
-                    T(u"OBRIGATORIO", 3), T(u"APRESENTACAO", 100), I(u"QTDE_MAXIMA")},
-                   true),
+        attribute(),
         itemDetail(u"PROCESSO_DUE_ITEM_NF_COMPL"_qs, u"NF_Compl"_qs, u"COD_DUE_ITEM_NF_COMPL"_qs,
                    {I(u"ITEM"), T(u"CHAVE", 44)}, true),
     };
@@ -113,6 +121,7 @@ TableDef coverItem() {
         T(u"PRIORIDADE_CARGA_DESC", 150), T(u"CONDICAO_VENDA", 3),
     });
     def.keyFields = {u"COD_PROCESSO"_qs, u"COD_PROCESSO_DUE"_qs, u"COD_DUE_CAPA_ITEM"_qs};
+    def.numberField = u"COD_DUE_CAPA_ITEM"_qs;
     def.linkFields = {u"COD_PROCESSO"_qs, u"COD_PROCESSO_DUE"_qs};
     def.parentFields = {u"COD_PROCESSO"_qs, u"COD_DUE"_qs};
     return def;
@@ -175,6 +184,7 @@ TableDef due() {
     def.fields.push_back(
         F::derivedText(u"MOEDA_DESC"_qs, 3, {u"MOEDA"_qs, u"cdsMoeda"_qs, u"CODIGO"_qs, u"SIMBOLO"_qs}));
     def.keyFields = {u"COD_PROCESSO"_qs, u"COD_DUE"_qs};
+    def.numberField = u"COD_DUE"_qs;
     def.linkFields = {u"COD_PROCESSO"_qs};
     def.parentFields = {u"COD_PROCESSO"_qs};
     def.children = {item(), coverItem(), followUp()};
@@ -208,6 +218,7 @@ TableDef processTree() {
                   T(u"CLIENTE_DESC", 50), C(u"OPERACAO", 1), I(u"VIA_TRANSPORTE"), D(u"DATA"), I(u"SINDICATO"),
                   I(u"DESPACHANTE"), T(u"SDA_EMITIDO", 3), T(u"ALTERACAO", 14)};
     def.keyFields = {u"COD_PROCESSO"_qs};
+    def.numberField = u"COD_PROCESSO"_qs;
     def.children = {due()};
     return def;
 }
