@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 namespace {
 
 TEST(NamedParameters, TurnsNamesIntoPlaceholdersOutsideQuotesAndComments) {
@@ -135,6 +141,25 @@ TEST_F(FirebirdLayer, WriteTransactionsWaitOnLocksForABoundedTime) {
     ASSERT_TRUE(timeout.fetch());
     EXPECT_EQ(timeout.column(0).toInteger(), FbTransaction::kLockTimeoutSeconds);
     EXPECT_EQ(FbTransaction::kLockTimeoutSeconds, 30);
+}
+
+// A signal that interrupted an earlier wait of the thread (the window's event loop, when the
+// program is asked to end) must not keep the last detach from returning.
+TEST(FirebirdConnection, LastDetachReturnsAfterAnInterruptedWait) {
+    TestDatabase db;
+    std::unique_ptr<FbConnection> connection = db.connect();
+    std::promise<void> detached;
+    std::future<void> done = detached.get_future();
+    std::thread closing([&] {
+        errno = EINTR;
+        connection.reset();
+        detached.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the detach did not return";
+        std::_Exit(EXIT_FAILURE); // the thread spins for ever: nothing else can end it
+    }
+    closing.join();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/FbStatus.h"
+
 #include <utility>
 
 namespace FbClient {
@@ -22,7 +24,10 @@ public:
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     void reset() {
-        if (p_) p_->release();
+        if (p_) {
+            clearInterruption(); // the last release may close the engine's files: see FbStatus.h
+            p_->release();
+        }
         p_ = nullptr;
     }
     // Lets go of an interface that the client library may already have freed itself (its
