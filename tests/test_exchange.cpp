@@ -437,6 +437,25 @@ TEST_P(EndToEnd, ListQueryAndUpdateOfAShipmentFromTheWindow) {
     EXPECT_TRUE(sent.contains(u"<DUEPOSNR>000002</DUEPOSNR><DUENUM>24BR0001234567</DUENUM><DUEITM>2</DUEITM>"
                               u"<RUCNUM>4BR12345678200000000000000000123</RUCNUM><PRCFOB>43725.00</PRCFOB>"_qs));
     EXPECT_TRUE(sent.contains(u"<SHPNAM>MAERSK SANTOS</SHPNAM>"_qs));
+    // The items go back in the order of their numbers, not in the order the answer put them on screen.
+    EXPECT_LT(sent.indexOf(u"<DUEPOSNR>000001</DUEPOSNR>"_qs), sent.indexOf(u"<DUEPOSNR>000002</DUEPOSNR>"_qs));
+}
+
+// Yes to the portal question runs the NF-e import itself: here it stops at the certificate,
+// which this office has not put in place, and says so.
+TEST_P(EndToEnd, YesToThePortalQuestionRunsTheNFeImport) {
+    configure(QString::fromUtf16(GetParam()),
+              u"WEBSERVICE-LOGIN=demo\r\nWEBSERVICE-SENHA=demo\r\nBROKER=12345678000195\r\nCLIENTE=98765432000110\r\n"
+              u"PALAVRA-CHAVE=DEMO2024\r\nEMBARQUE=0080012345\r\nPROCESSO=EXP-0001/24\r\n"_qs);
+    zul.setShipmentResponse(u"0080012345"_qs, ZulStandIn::demoShipmentResponse());
+    w->show();
+    QApplication::processEvents();
+    f.prompts.answerYes(true); // replace the items
+    f.prompts.answerYes(true); // the NF-e from the portal
+    choose(1);
+    click(u"Button1"_qs);
+    const QString last = f.prompts.texts().last();
+    EXPECT_TRUE(last.contains(u"certificado digital"_qs)) << last.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTransports, EndToEnd, ::testing::Values(u"1", u"2"));

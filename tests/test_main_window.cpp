@@ -96,6 +96,17 @@ TEST_F(MainWindow, ControlsCarryTheirNamesCaptionsAndSizes) {
     EXPECT_EQ(TfrmPrincipal::boxText(child<QLineEdit>(*followUp, u"edtFollowUp_DtColegaCarga"_qs)), QString());
 }
 
+// Free-text boxes take text of any length: an answer's long value reaches the update whole.
+TEST_F(MainWindow, TextBoxesHoldTextOfAnyLength) {
+    auto w = makeWindow();
+    const QString longText(100000, u'N');
+    for (const QString& name : {u"edtFollowUp_NomeNavio"_qs, u"edtEmbarque"_qs}) {
+        auto* box = child<QLineEdit>(*w, name);
+        box->setText(longText);
+        EXPECT_EQ(box->text().size(), longText.size()) << name.toStdString();
+    }
+}
+
 TEST_F(MainWindow, WithoutItsIniFileTheTopBoxesStayEmpty) {
     auto w = makeWindow();
     w->vDUEID = u"DUE-ANTERIOR"_qs;

@@ -6,6 +6,9 @@
 #include "exchange/RequestDocument.h"
 #include "exchange/ValueFormats.h"
 
+#include <algorithm>
+#include <numeric>
+
 using namespace ValueFormats;
 
 namespace {
@@ -74,8 +77,23 @@ void ShipmentUpdateRequest::write(RequestDocument& d) {
     RecordSet& item = DM_.cdsProcesso_DUE_Item();
     const bool registered = notEmpty(due.text(u"REG_DUE"_qs)) && notEmpty(due.text(u"REG_RUC"_qs));
     const bool dueHasFollowUp = DM_.recordSet(u"cdsProcesso_DUE_Acompanhamento"_qs).recordCount() > 0;
-    for (item.first(); !item.eof(); item.next())
-        if (registered) writeItem(d, due, dueHasFollowUp);
+    if (!registered) return;
+    for (int row : inNumberOrder(item)) {
+        item.moveTo(row);
+        writeItem(d, due, dueHasFollowUp);
+    }
+}
+
+// The items go out in the order of their numbers, as the loaded tree holds them; items loaded
+// from an answer were each put before the current one, so the screen's order may differ.
+std::vector<int> ShipmentUpdateRequest::inNumberOrder(const RecordSet& item) {
+    const int number = item.requireField(u"COD_DUE_ITEM"_qs);
+    std::vector<int> rows(static_cast<std::size_t>(item.recordCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return item.valueAt(a, number).toInteger() < item.valueAt(b, number).toInteger();
+    });
+    return rows;
 }
 
 void ShipmentUpdateRequest::writeShipment(RequestDocument& d, const RecordSet& due) {

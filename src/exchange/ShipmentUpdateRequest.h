@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <QString>
 
 class FormBoxes;
@@ -21,6 +22,7 @@ private:
     void writeShipment(RequestDocument& d, const RecordSet& due);
     void writeDue(RequestDocument& d, const RecordSet& due);
     void writeItem(RequestDocument& d, const RecordSet& due, bool dueHasFollowUp);
+    static std::vector<int> inNumberOrder(const RecordSet& item);
 
     const FormBoxes& boxes_;
     TDM& DM_;

@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 constexpr int kBoxHeight = 21;
@@ -38,6 +40,7 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, QRect geometry) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
+    box->setMaxLength(std::numeric_limits<int>::max()); // free text: Qt would cut it at 32,767
     return box;
 }
 
@@ -52,7 +55,8 @@ TfrmPrincipal::TfrmPrincipal(TDM& DM, UserPrompts& prompts, Surroundings surroun
                                                FieldDef::text(u"HORA"_qs, 8)})),
       lookup_(DM, prompts, boxes_),
       exchange_(DM, prompts, surroundings_, lookup_,
-                {boxes_, *cdsTemp_, XMLDocument1, vDUEID, {}}) {
+                {boxes_, *cdsTemp_, XMLDocument1, vDUEID,
+                 [this](const QString& NFe) { RetornoConsulta_PortalNFe(NFe); }}) {
     setObjectName(u"frmPrincipal"_qs);
     setWindowTitle(u"Z-UL"_qs);
     setFont(QFont(u"Tahoma"_qs, 8));
