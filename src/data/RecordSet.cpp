@@ -4,6 +4,7 @@
 #include "data/Provider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -33,11 +34,14 @@ AppError notEditing(const QString& set) {
 double parseDecimal(const QString& text, bool* ok) {
     QString normalized = text.trimmed();
     normalized.replace(u',', u'.');
-    return normalized.toDouble(ok);
+    const double number = normalized.toDouble(ok);
+    if (!std::isfinite(number)) *ok = false; // "inf" and "nan" are no amounts
+    return number;
 }
 
-// Converts a value to the type of the field it is stored in; texts are cut to the field's size.
-Value convertForField(const FieldDef& field, const Value& value) {
+} // namespace
+
+Value RecordSet::convertForField(const FieldDef& field, const Value& value) {
     if (value.isNull()) return {};
     const auto invalid = [&](const QString& what) {
         return AppError(u"'%1' não é %2 para o campo '%3'"_qs.arg(value.toText(), what, field.name));
@@ -86,6 +90,8 @@ Value convertForField(const FieldDef& field, const Value& value) {
     }
     throw AppError(u"O campo '%1' não recebe valores"_qs.arg(field.name));
 }
+
+namespace {
 
 bool sameValue(const Value& stored, const Value& wanted, bool caseInsensitive) {
     if (stored.isNull() || wanted.isNull()) return stored.isNull() && wanted.isNull();
@@ -158,8 +164,14 @@ void RecordSet::open() {
     if (parent_) throw AppError(u"%1 é aberto junto com o conjunto a que pertence"_qs.arg(name_));
     if (!provider_) throw AppError(u"%1 não tem de onde ler os registros"_qs.arg(name_));
     close();
-    auto rows = provider_->load(*this);
+    openWith(provider_->load(*this));
+}
+
+void RecordSet::openWith(std::unique_ptr<RowList> rows) {
+    if (parent_) throw AppError(u"%1 é aberto junto com o conjunto a que pertence"_qs.arg(name_));
+    close();
     ownRows_ = std::move(rows);
+    for (auto& row : ownRows_->rows) row->list = ownRows_.get();
     computeDerivedTree(*ownRows_);
     state_ = State::Browse;
     rebuildView();

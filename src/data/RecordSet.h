@@ -51,6 +51,9 @@ public:
     const std::map<QString, Value>& params() const { return params_; }
     void open();          // loads the rows through the provider
     void createDataSet(); // an empty set in memory
+    // Opens the set on rows read elsewhere (a data packet); they hold a value slot per column and
+    // count as unchanged.
+    void openWith(std::unique_ptr<RowList> rows);
     void close();
     bool active() const { return state_ != State::Inactive; }
     void checkActive() const; // raises the closed-set error
@@ -87,7 +90,14 @@ public:
     // What a grid shows: the rows of the view and, while a row is being inserted, that row in the
     // place where it will stand.
     int displayCount() const { return recordCount() + (state_ == State::Insert ? 1 : 0); }
+    // The place of the current row among the rows a grid shows; -1 without rows.
+    int displayRow() const { return state_ == State::Insert ? insertViewIndex_ : cursor_; }
     Value displayValue(int row, int column) const;
+    // Every stored row of the set in its order, whatever the filter; null while closed.
+    const RowList* rows() const { return rowList(); }
+    // A value as a field of this type holds it; texts are cut to the field's size. Raises an
+    // error naming the field when the value cannot be read as its type.
+    static Value convertForField(const FieldDef& field, const Value& value);
     // A row of the whole set whose column `key` equals `keyValue`, without moving the cursor.
     std::optional<Value> lookup(const QString& key, const Value& keyValue, const QString& result) const;
 
