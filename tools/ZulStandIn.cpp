@@ -63,6 +63,36 @@ void ZulStandIn::setShipmentResponse(const QString& sbeln, const QString& respon
     shipmentResponses_[sbeln] = responseContent;
 }
 
+void ZulStandIn::setExpenses(const QString& sbeln, const QString& tpckElements) {
+    std::lock_guard lock(mutex_);
+    expenses_[sbeln] = tpckElements;
+}
+
+QString ZulStandIn::expenses(const QString& sbeln) const {
+    std::lock_guard lock(mutex_);
+    const auto found = expenses_.find(sbeln);
+    return found == expenses_.end() ? QString() : found->second;
+}
+
+// The platform keeps the entries of an expense update as the shipment's expense list, each one
+// as an entry of the query's answer, marked as changed by the broker. A date left out comes back
+// as the platform writes no date: "00000000".
+void ZulStandIn::storeExpenseUpdate(const QString& requestDocument) {
+    QDomDocument request;
+    if (!request.setContent(requestDocument)) return;
+    std::map<QString, QString> entries;
+    for (QDomElement block = request.documentElement().firstChildElement(u"REQUEST"_qs).firstChildElement(u"PCK"_qs);
+         !block.isNull(); block = block.nextSiblingElement(u"PCK"_qs)) {
+        QString entry = u"<TPCK>"_qs;
+        for (QDomElement item = block.firstChildElement(); !item.isNull(); item = item.nextSiblingElement())
+            if (item.tagName() != u"SBELN"_qs) entry += serialise(item);
+        for (const QString date : {u"BLDAT"_qs, u"ZFBDT"_qs, u"ABLFD"_qs})
+            if (block.firstChildElement(date).isNull()) entry += u"<%1>00000000</%1>"_qs.arg(date);
+        entries[block.firstChildElement(u"SBELN"_qs).text()] += entry + u"<STATU>E</STATU></TPCK>"_qs;
+    }
+    for (auto& [sbeln, tpck] : entries) expenses_[sbeln] = tpck;
+}
+
 void ZulStandIn::setRawAnswer(std::optional<QByteArray> body, int status, QByteArray contentType) {
     std::lock_guard lock(mutex_);
     rawAnswer_ = std::move(body);
@@ -106,6 +136,9 @@ QString ZulStandIn::answerFor(const QString& requestDocument) const {
     } else if (operation == u"CONSULTA_EMBARQUE_GTE"_qs) {
         const auto found = shipmentResponses_.find(sbeln);
         response = found == shipmentResponses_.end() ? QString() : found->second;
+    } else if (operation == u"CONSULTA_PC_GTE"_qs) {
+        const auto found = expenses_.find(sbeln);
+        response = found == expenses_.end() ? QString() : found->second;
     } else {
         response = u"<MSG>OK</MSG>"_qs;
     }
@@ -183,6 +216,8 @@ void ZulStandIn::handle(const void* requestPtr, void* responsePtr) {
     else
         recorded.requestDocument = serialise(parameter.firstChildElement()); // carried as raw XML
     requests_.push_back(recorded);
+    if (recorded.requestDocument.startsWith(u"<KYR KYR=\"ATUALIZA_PC_GTE\""_qs))
+        storeExpenseUpdate(recorded.requestDocument);
 
     if (rawAnswer_) {
         response.status = rawStatus_;

@@ -15,7 +15,8 @@ class Server;
 
 // A loopback stand-in of the Z-UL platform's web service: the SOAP 1.2 funcsync call and the
 // platform's own envelope posted as text/xml, answering the shipment list and the shipment query
-// from data the test or the demo sets, and recording every request it receives.
+// from data the test or the demo sets, keeping the expense entries sent back to it, and recording
+// every request it receives.
 class ZulStandIn {
 public:
     struct Shipment {
@@ -43,6 +44,10 @@ public:
     void setShipments(std::vector<Shipment> shipments);
     // The content of RESPONSE for the shipment query of one shipment (raw XML).
     void setShipmentResponse(const QString& sbeln, const QString& responseContent);
+    // The content of RESPONSE for the expense query of one shipment: its TPCK elements (raw XML).
+    // An expense update of the shipment replaces them with the entries it sends.
+    void setExpenses(const QString& sbeln, const QString& tpckElements);
+    QString expenses(const QString& sbeln) const;
     // Answers every request with exactly this body and status instead, with this Content-Type
     // (empty: the transport's own, naming UTF-8).
     void setRawAnswer(std::optional<QByteArray> body, int status = 200, QByteArray contentType = {});
@@ -69,6 +74,7 @@ public:
 private:
     void start(int port);
     void handle(const void* request, void* response);
+    void storeExpenseUpdate(const QString& requestDocument);
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -76,6 +82,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Shipment> shipments_;
     std::map<QString, QString> shipmentResponses_;
+    std::map<QString, QString> expenses_;
     std::optional<QByteArray> rawAnswer_;
     int rawStatus_ = 200;
     QByteArray rawContentType_;

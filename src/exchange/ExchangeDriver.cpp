@@ -10,6 +10,7 @@
 #include "base/UserPrompts.h"
 #include "data/RecordSet.h"
 #include "data/TDM.h"
+#include "exchange/ExpenseAccounting.h"
 #include "exchange/ProcessLookup.h"
 #include "exchange/RequestDocument.h"
 #include "exchange/ShipmentDueHandler.h"
@@ -30,9 +31,10 @@ QString ExchangeDriver::OperacaoWS(int Modo) {
     const FormBoxes& boxes = window_.boxes;
     const RequestDocument::Frame frame{boxes.text(u"edtBroker"_qs), boxes.text(u"edtCliente"_qs),
                                        boxes.text(u"edtPalavraChave"_qs), boxes.text(u"edtEmbarque"_qs)};
-    // The expense update's body is added here by its builder.
     std::function<void(RequestDocument&)> body;
     if (Modo == 2) body = [this](RequestDocument& d) { ShipmentUpdateRequest(window_.boxes, DM_, window_.vDUEID).write(d); };
+    if (Modo == 4)
+        body = [&](RequestDocument& d) { ExpenseAccounting::writeEntries(d, window_.cdsPrestacaoContas, frame.embarque); };
     const QString document = RequestDocument::build(Modo, frame, body);
     // The copy ends with a line break, unless there is no document at all.
     ExchangeFiles::writeLog(surroundings_.programFolder, u"REQUEST-"_qs, frame.embarque, surroundings_.clock->now(),
@@ -89,7 +91,8 @@ void ExchangeDriver::send() {
         window_.cdsTemp.close();
         window_.cdsTemp.createDataSet();
     }
-    // Operation 3 also empties the expense tab and loads the expense code list here.
+    if (index == 3)
+        ExpenseAccounting::prepareQuery(window_.cdsPrestacaoContas, window_.cdsDespesas, surroundings_.workingFolder);
 
     const QString document = OperacaoWS(index);
     const bool parsed = index == 0 || index == 1 || index == 3;
@@ -150,7 +153,7 @@ void ExchangeDriver::handleAnswer(int index, const QDomElement& Raiz) {
         ShipmentDueHandler(DM_, prompts_, window_.boxes, window_.vDUEID, window_.RetornoConsulta_PortalNFe).read(Raiz);
         break;
     case 3:
-        // The expense answer fills the expense tab here.
+        ExpenseAccounting::readAnswer(Raiz, window_.cdsPrestacaoContas);
         break;
     default:
         break;

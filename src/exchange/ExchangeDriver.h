@@ -22,6 +22,8 @@ public:
         RecordSet& cdsTemp;         // the shipment list
         QDomDocument& XMLDocument1; // the last answer loaded
         QString& vDUEID;            // the platform's DU-E identifier, from a query to the next update
+        RecordSet& cdsPrestacaoContas; // the expense entries of the shipment
+        RecordSet& cdsDespesas;        // the expense code list
         // The NF-e import from the portal into the current DU-E, offered while a shipment's items load.
         std::function<void(const QString& NFe)> RetornoConsulta_PortalNFe;
     };
