@@ -114,4 +114,13 @@ TEST(TextFormats, EveryNumberFormatKeepsFifteenSignificantDigitsAtTheExtremes) {
     for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
 }
 
+TEST(TextFormats, GroupedDecimalsInTheRegionalNotation) {
+    const std::pair<double, QString> cases[] = {
+        {1234.567, u"1.234,57"_qs}, {1234.5, u"1.234,50"_qs},       {0, u"0,00"_qs},
+        {999.995, u"1.000,00"_qs},  {-1234567.891, u"-1.234.567,89"_qs}, {123, u"123,00"_qs},
+        {-12.5, u"-12,50"_qs},      {1e12, u"1.000.000.000.000,00"_qs},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(TextFormats::groupedDecimals(value, 2), text) << value;
+}
+
 } // namespace

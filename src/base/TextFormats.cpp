@@ -97,6 +97,15 @@ QString fixedDecimals(double value, int decimals, QChar decimalSeparator) {
     return result.replace(u'.', decimalSeparator);
 }
 
+QString groupedDecimals(double value, int decimals) {
+    QString text = fixedDecimals(value, decimals, u',');
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    qsizetype end = text.indexOf(u',');
+    if (end < 0) end = text.size();
+    for (qsizetype at = end - 3; at > start; at -= 3) text.insert(at, u'.');
+    return text;
+}
+
 QString dateText(const QDate& date) { return date.toString(u"dd/MM/yyyy"); }
 
 QString timestampText(const QDateTime& timestamp) {

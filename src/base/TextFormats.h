@@ -18,6 +18,10 @@ QString generalText(double value, QChar decimalSeparator = u',');
 // so 100.005 gives "100.01" although its binary value lies a little below.
 QString fixedDecimals(double value, int decimals, QChar decimalSeparator = u'.');
 
+// Fixed decimals with the regional notation: digits grouped by thousands with "." and the decimal
+// comma ("###,###,###0.00" with two decimals: 1234.567 gives "1.234,57").
+QString groupedDecimals(double value, int decimals);
+
 QString dateText(const QDate& date);               // "dd/mm/yyyy"
 QString timestampText(const QDateTime& timestamp); // "dd/mm/yyyy hh:mm:ss"; the time left out at midnight
 QString recordStamp(const QDateTime& moment);      // "yyyymmddhhmmss"

@@ -1,10 +1,12 @@
 #include "ui/TfrmPrincipal.h"
 
 #include "base/IniFile.h"
+#include "exchange/ExpenseAccounting.h"
 
 #include "data/RecordSet.h"
 #include "portal/NFeImport.h"
 #include "portal/PortalNFeQuery.h"
+#include "ui/ExpenseTab.h"
 #include "ui/RecordSetModel.h"
 
 #include <QComboBox>
@@ -53,10 +55,13 @@ TfrmPrincipal::TfrmPrincipal(TDM& DM, UserPrompts& prompts, Surroundings surroun
       cdsTemp_(std::make_unique<RecordSet>(
           u"cdsTemp"_qs, std::vector<FieldDef>{FieldDef::text(u"EMBARQUE"_qs, 10), FieldDef::text(u"DATA"_qs, 10),
                                                FieldDef::text(u"HORA"_qs, 8)})),
+      cdsPrestacaoContas_(std::make_unique<RecordSet>(u"cdsPrestacaoContas"_qs, ExpenseAccounting::entryFields())),
+      cdsDespesas_(std::make_unique<RecordSet>(u"cdsDespesas"_qs, ExpenseAccounting::codeFields())),
       lookup_(DM, prompts, boxes_),
       exchange_(DM, prompts, surroundings_, lookup_,
-                {boxes_, *cdsTemp_, XMLDocument1, vDUEID,
+                {boxes_, *cdsTemp_, XMLDocument1, vDUEID, *cdsPrestacaoContas_, *cdsDespesas_,
                  [this](const QString& NFe) { RetornoConsulta_PortalNFe(NFe); }}) {
+    ExpenseAccounting::presetPartnerOnNewEntries(*cdsPrestacaoContas_, surroundings_.rerovoIni());
     setObjectName(u"frmPrincipal"_qs);
     setWindowTitle(u"Z-UL"_qs);
     setFont(QFont(u"Tahoma"_qs, 8));
@@ -80,6 +85,8 @@ TfrmPrincipal::TfrmPrincipal(TDM& DM, UserPrompts& prompts, Surroundings surroun
 TfrmPrincipal::~TfrmPrincipal() {
     delete DBGrid1Model_; // unsubscribes from cdsTemp before the set goes
     DBGrid1Model_ = nullptr;
+    delete tsPrestacaoConta_; // and the expense tab from its record sets
+    tsPrestacaoConta_ = nullptr;
 }
 
 void TfrmPrincipal::buildTopRow() {
@@ -144,8 +151,7 @@ void TfrmPrincipal::buildTabs() {
     PageControl1_->setGeometry(8, 164, 854, 291);
     tsFollowUp_ = new QWidget;
     tsFollowUp_->setObjectName(u"tsFollowUp"_qs);
-    tsPrestacaoConta_ = new QWidget;
-    tsPrestacaoConta_->setObjectName(u"tsPrestacaoConta"_qs);
+    tsPrestacaoConta_ = new ExpenseTab(*cdsPrestacaoContas_, *cdsDespesas_, prompts_);
     PageControl1_->addTab(tsFollowUp_, u"FollowUp"_qs);
     PageControl1_->addTab(tsPrestacaoConta_, u"Prestação de Contas"_qs);
     buildFollowUpTab(tsFollowUp_);
@@ -263,6 +269,8 @@ QString TfrmPrincipal::OperacaoWS(int Modo) { return exchange_.OperacaoWS(Modo);
 void TfrmPrincipal::Button1Click() { exchange_.send(); }
 
 void TfrmPrincipal::SalvarXML1Click() { exchange_.saveRequest(); }
+
+void TfrmPrincipal::dsPrestContas_InserirExecute() { tsPrestacaoConta_->dsPrestContas_InserirExecute(); }
 
 void TfrmPrincipal::RESPOSTASalvarXML1Click() { exchange_.saveAnswer(); }
 

@@ -20,6 +20,7 @@ class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class ExpenseTab;
 class RecordSet;
 class RecordSetModel;
 class TDM;
@@ -54,6 +55,10 @@ public:
     static QString boxText(const QLineEdit* box) { return WidgetBoxes::boxText(box); }
 
     RecordSet& cdsTemp() const { return *cdsTemp_; }
+    RecordSet& cdsPrestacaoContas() const { return *cdsPrestacaoContas_; }
+    RecordSet& cdsDespesas() const { return *cdsDespesas_; }
+    // The insert button of the expense tab.
+    void dsPrestContas_InserirExecute();
     QString vDUEID;
 
     // Runs a user action under the wait cursor with the one catch that shows its error; nothing
@@ -77,6 +82,8 @@ private:
     UserPrompts& prompts_;
     Surroundings surroundings_;
     std::unique_ptr<RecordSet> cdsTemp_;
+    std::unique_ptr<RecordSet> cdsPrestacaoContas_;
+    std::unique_ptr<RecordSet> cdsDespesas_;
     // The widget-free steps of each operation, reaching the boxes by their names.
     WidgetBoxes boxes_{*this};
     ProcessLookup lookup_;
@@ -94,7 +101,7 @@ private:
     RecordSetModel* DBGrid1Model_ = nullptr;
     QTabWidget* PageControl1_ = nullptr;
     QWidget* tsFollowUp_ = nullptr;
-    QWidget* tsPrestacaoConta_ = nullptr;
+    ExpenseTab* tsPrestacaoConta_ = nullptr;
     QPlainTextEdit* Memo2_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     QStatusBar* StatusBar1_ = nullptr;
