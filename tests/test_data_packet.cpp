@@ -172,8 +172,25 @@ TEST(DataPacket, AFileThatIsNoPacketNamesTheFileAndTheFaultAndLeavesTheSetAsItWa
     }
 
     auto set = codes();
+    set->append();
+    set->setValue(u"CODIGO"_qs, u"99"_qs);
+    set->post();
+    const QByteArray deep = "<DATAPACKET>" + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
+                            "<METADATA/><ROWDATA/></DATAPACKET>";
+    try {
+        DataPacket::fromXml(*set, deep, u"DESPESAS.XML"_qs);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(), u"O arquivo DESPESAS.XML excede o limite de 256 níveis de aninhamento. Nada foi alterado."_qs);
+    }
+    EXPECT_EQ(rowsOf(*set), QStringList{u"99|<null>"_qs});
     TempFolder folder;
-    EXPECT_THROW(DataPacket::load(*set, folder.file(u"NAO-EXISTE.XML"_qs)), AppError);
+    try {
+        DataPacket::load(*set, folder.file(u"NAO-EXISTE.XML"_qs));
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(), u"Não foi possível ler o arquivo "_qs + folder.file(u"NAO-EXISTE.XML"_qs));
+    }
 }
 
 } // namespace

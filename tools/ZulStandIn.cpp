@@ -86,7 +86,7 @@ void ZulStandIn::storeExpenseUpdate(const QString& requestDocument) {
         QString entry = u"<TPCK>"_qs;
         for (QDomElement item = block.firstChildElement(); !item.isNull(); item = item.nextSiblingElement())
             if (item.tagName() != u"SBELN"_qs) entry += serialise(item);
-        for (const QString date : {u"BLDAT"_qs, u"ZFBDT"_qs, u"ABLFD"_qs})
+        for (const QString& date : {u"BLDAT"_qs, u"ZFBDT"_qs, u"ABLFD"_qs})
             if (block.firstChildElement(date).isNull()) entry += u"<%1>00000000</%1>"_qs.arg(date);
         entries[block.firstChildElement(u"SBELN"_qs).text()] += entry + u"<STATU>E</STATU></TPCK>"_qs;
     }

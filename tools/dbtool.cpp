@@ -2,11 +2,16 @@
 //   rerovo-dbtool create <database> <script.sql>...       a new database from the scripts, in order
 //   rerovo-dbtool fixture <database> <schema.sql> [customers=N] [ncm-attributes=N] [ncms=N] [processes=N]
 //                 [dues=N] [items-per-due=N]               a new database filled with large data
+//   rerovo-dbtool expense-codes <DESPESAS.XML> <codes.txt>  the expense code list as a data packet, from
+//                                                            lines "CODIGO;DESCRICAO" in UTF-8
 #include "FixtureGenerator.h"
 
 #include "base/AppError.h"
 #include "data/FbConnection.h"
+#include "data/DataPacket.h"
+#include "data/RecordSet.h"
 #include "data/SqlScript.h"
+#include "exchange/ExpenseAccounting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,6 +34,22 @@ std::unique_ptr<FbConnection> createFresh(const QString& path) {
     return std::make_unique<FbConnection>(FbConnection::Params{path, u"SYSDBA"_qs, u"masterkey"_qs, {}});
 }
 
+// The expense code list is written by the record-set engine itself, as the module reads it.
+void writeExpenseCodes(const QString& packet, const QString& lines) {
+    QFile input(lines);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw AppError(u"Não foi possível ler o arquivo %1"_qs.arg(lines));
+    RecordSet codes(u"cdsDespesas"_qs, ExpenseAccounting::codeFields());
+    codes.createDataSet();
+    for (const QString& line : QString::fromUtf8(input.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        codes.append();
+        codes.setValue(u"CODIGO"_qs, line.section(u';', 0, 0).trimmed());
+        codes.setValue(u"DESCRICAO"_qs, line.section(u';', 1).trimmed());
+        codes.post();
+    }
+    DataPacket::save(codes, packet);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -36,6 +57,10 @@ int main(int argc, char* argv[]) {
     const QStringList args = application.arguments().mid(1);
     if (args.size() < 3) return usage();
     try {
+        if (args[0] == u"expense-codes") {
+            writeExpenseCodes(args[1], args[2]);
+            return 0;
+        }
         auto connection = createFresh(args[1]);
         if (args[0] == u"create") {
             for (const QString& script : args.mid(2)) SqlScript::runFile(*connection, script);

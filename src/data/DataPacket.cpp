@@ -1,10 +1,10 @@
 #include "data/DataPacket.h"
 
 #include "base/AppError.h"
+#include "base/DocumentGuard.h"
 #include "base/Win1252.h"
 #include "data/RecordSet.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -281,6 +281,7 @@ void save(RecordSet& set, const QString& path) {
 }
 
 void fromXml(RecordSet& set, const QByteArray& bytes, const QString& source) {
+    DocumentGuard::checkXml(bytes, u"O arquivo %1"_qs.arg(source));
     std::unique_ptr<RowList> rows;
     try {
         if (bytes.trimmed().isEmpty()) throw Fault{u"o arquivo está vazio"_qs};
@@ -292,10 +293,9 @@ void fromXml(RecordSet& set, const QByteArray& bytes, const QString& source) {
 }
 
 void load(RecordSet& set, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Não foi possível ler o arquivo %1: %2"_qs.arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    bool opened = false;
+    const QByteArray bytes = DocumentGuard::readFile(path, u"O arquivo %1"_qs.arg(path), &opened);
+    if (!opened) throw AppError(u"Não foi possível ler o arquivo %1"_qs.arg(path));
     fromXml(set, bytes, path);
 }
 

@@ -16,9 +16,13 @@ class RecordSetModel : public QAbstractTableModel {
 public:
     using Format = std::function<QString(const Value&)>;
     struct Column {
+        Column(QString field, QString title, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+               Format displayText = {}, Format editText = {})
+            : field(std::move(field)), title(std::move(title)), alignment(alignment),
+              displayText(std::move(displayText)), editText(std::move(editText)) {}
         QString field;
         QString title;
-        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        Qt::Alignment alignment;
         Format displayText; // how the grid shows a value; none: Value::toText
         Format editText;    // how a cell editor starts; none: as shown
     };
