@@ -5,6 +5,7 @@
 #include "exchange/ExpenseAccounting.h"
 #include "exchange/RequestDocument.h"
 
+#include "support/MapBoxes.h"
 #include "support/TempFolder.h"
 #include "support/TestHelpers.h"
 
@@ -214,19 +215,6 @@ TEST(ExpenseQuery, ThePreparationEmptiesBothSetsAndReadsTheCodeFileOfTheWorkingD
     EXPECT_TRUE(s.entries.active() && s.entries.isEmpty());
     EXPECT_TRUE(s.codes.active() && s.codes.isEmpty());
 }
-
-// The boxes as a map, remembering where the focus went.
-class MapBoxes final : public FormBoxes {
-public:
-    QString text(const QString&) const override { return {}; }
-    void setText(const QString&, const QString&) override {}
-    int index(const QString&) const override { return 0; }
-    void setFocus(const QString& name) override { focus = name; }
-    void setStatus(const QString&) override {}
-    void keepPainting() override {}
-    void whileBusy(const std::function<void()>& work) override { work(); }
-    QString focus;
-};
 
 TEST(ExpenseEntries, NewEntriesStartWithThePartnerOfTheIniFileAndAnswersBringTheirOwn) {
     TempFolder folder;

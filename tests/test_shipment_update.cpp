@@ -1,6 +1,7 @@
 #include "base/AppError.h"
 #include "data/RecordSet.h"
 #include "exchange/ExchangeDriver.h"
+#include "exchange/ExpenseAccounting.h"
 #include "exchange/ProcessLookup.h"
 #include "support/DataModuleFixture.h"
 #include "support/MapBoxes.h"
@@ -64,7 +65,8 @@ protected:
         cdsTemp.createDataSet();
         lookup = std::make_unique<ProcessLookup>(*dm, f.prompts, boxes);
         driver = std::make_unique<ExchangeDriver>(*dm, f.prompts, surroundings, *lookup,
-                                                  ExchangeDriver::Window{boxes, cdsTemp, XMLDocument1, vDUEID, {}});
+                                                  ExchangeDriver::Window{boxes, cdsTemp, XMLDocument1, vDUEID,
+                                                                         cdsPrestacaoContas, cdsDespesas});
         boxes.texts[u"edtBroker"_qs] = u"12345678000195"_qs;
         boxes.texts[u"edtCliente"_qs] = u"45678912000133"_qs;
         boxes.texts[u"edtPalavraChave"_qs] = u"DEMO2024"_qs;
@@ -94,6 +96,8 @@ protected:
     MapBoxes boxes;
     Surroundings surroundings;
     RecordSet cdsTemp{u"cdsTemp"_qs, {FieldDef::text(u"EMBARQUE"_qs, 10)}};
+    RecordSet cdsPrestacaoContas{u"cdsPrestacaoContas"_qs, ExpenseAccounting::entryFields()};
+    RecordSet cdsDespesas{u"cdsDespesas"_qs, ExpenseAccounting::codeFields()};
     QDomDocument XMLDocument1;
     QString vDUEID;
     std::unique_ptr<ProcessLookup> lookup;
