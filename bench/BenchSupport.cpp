@@ -1,5 +1,9 @@
 #include "BenchSupport.h"
 
+#include "data/FbConnection.h"
+#include "data/SqlScript.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <malloc.h>
@@ -41,6 +45,15 @@ long long heapInUseBytes() {
 void resetPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+QString makeDatabase(const QString& dir, const QString& name, const FixtureGenerator::Sizes& sizes) {
+    const QString path = QDir(dir).filePath(name);
+    FbConnection::createDatabase(path);
+    FbConnection connection({path, TDM::kUser, TDM::kPassword, {}});
+    SqlScript::runFile(connection, QString::fromUtf8(REROVO_SCHEMA));
+    FixtureGenerator::fill(connection, sizes);
+    return path;
 }
 
 void NoPrompts::say(const QString& text) {

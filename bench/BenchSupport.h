@@ -2,6 +2,7 @@
 #include "base/UserPrompts.h"
 #include "data/TDM.h"
 #include "support/SteppingClock.h"
+#include "FixtureGenerator.h"
 
 #include <QString>
 
@@ -19,6 +20,9 @@ long residentKb();
 long peakResidentKb();
 void resetPeak(); // the peak starts again from the current resident size
 long long heapInUseBytes(); // bytes handed out by malloc and not freed (what a data structure really holds)
+
+// A new database in `dir` made from the schema and filled by the fixture generator; its path.
+QString makeDatabase(const QString& dir, const QString& name, const FixtureGenerator::Sizes& sizes);
 
 // Benchmarks ask the user nothing: any prompt is a fault worth seeing.
 struct NoPrompts final : UserPrompts {

@@ -31,16 +31,11 @@ const QStringList kTreeTables = {
     u"PROCESSO_DUE_ITEM_NF_COMPL"_qs};
 
 QString makeFixture(const QTemporaryDir& dir, const QString& name, int dues) {
-    const QString path = QDir(dir.path()).filePath(name);
-    FbConnection::createDatabase(path);
-    FbConnection connection({path, TDM::kUser, TDM::kPassword, {}});
-    SqlScript::runFile(connection, QString::fromUtf8(REROVO_SCHEMA));
     FixtureGenerator::Sizes sizes;
     sizes.customers = 50;
     sizes.dues = dues;
     sizes.itemsPerDue = kItemsPerDue;
-    FixtureGenerator::fill(connection, sizes);
-    return path;
+    return makeDatabase(dir.path(), name, sizes);
 }
 
 void openProcessOne(TDM& dm) {

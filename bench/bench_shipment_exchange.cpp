@@ -36,15 +36,12 @@ namespace {
 constexpr int kItems = 990;
 
 QString makeFixture(const QTemporaryDir& dir, const QString& name, int dues) {
-    const QString path = QDir(dir.path()).filePath(name);
-    FbConnection::createDatabase(path);
-    FbConnection connection({path, TDM::kUser, TDM::kPassword, {}});
-    SqlScript::runFile(connection, QString::fromUtf8(REROVO_SCHEMA));
     FixtureGenerator::Sizes sizes;
     sizes.customers = 50;
     sizes.dues = dues;
     sizes.itemsPerDue = kItems;
-    FixtureGenerator::fill(connection, sizes);
+    const QString path = makeDatabase(dir.path(), name, sizes);
+    FbConnection connection({path, TDM::kUser, TDM::kPassword, {}});
     // Registered, so that the update sends every item.
     FbTransaction t(connection, FbTransaction::Mode::Write);
     FbStatement(t, u"update PROCESSO_DUE set REG_DUE = '24BR0001234567', REG_RUC = '4BR1234', "

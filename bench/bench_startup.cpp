@@ -23,16 +23,11 @@ using namespace BenchSupport;
 namespace {
 
 QString makeFixture(const QTemporaryDir& dir, const QString& name, int scale) {
-    const QString path = QDir(dir.path()).filePath(name);
-    FbConnection::createDatabase(path);
-    FbConnection connection({path, TDM::kUser, TDM::kPassword, {}});
-    SqlScript::runFile(connection, QString::fromUtf8(REROVO_SCHEMA));
     FixtureGenerator::Sizes sizes;
     sizes.customers = 20000 / scale;
     sizes.ncmAttributes = 60000 / scale;
     sizes.ncms = 15000 / scale;
-    FixtureGenerator::fill(connection, sizes);
-    return path;
+    return makeDatabase(dir.path(), name, sizes);
 }
 
 long readWithPlainStatements(FbConnection& connection);
