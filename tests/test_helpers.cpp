@@ -1,5 +1,6 @@
 #include "base/AppError.h"
 #include "base/TextFormats.h"
+#include "base/Win1252.h"
 #include "base/TextHelpers.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,17 @@ TEST(TextFormats, GroupedDecimalsInTheRegionalNotation) {
         {-12.5, u"-12,50"_qs},      {1e12, u"1.000.000.000.000,00"_qs},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(TextFormats::groupedDecimals(value, 2), text) << value;
+}
+
+TEST(Win1252, EveryByteComesBackAfterDecodingAndEncoding) {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b) bytes.append(char(b));
+    const QString text = Win1252::decode(bytes);
+    EXPECT_EQ(text.size(), 256);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    // The five bytes the code page leaves undefined travel as the control characters of the same number.
+    EXPECT_EQ(Win1252::encode(text).toHex(), bytes.toHex());
+    EXPECT_EQ(Win1252::encode(u"\u0153\u4E2D\U0001F600"_qs), QByteArray("\x9C??"));
 }
 
 } // namespace

@@ -140,6 +140,24 @@ TEST(RecordSet, FiltersCompareWithoutCaseAndWithoutPartialCompare) {
     EXPECT_THROW(set->setFilter(u"NAO_EXISTE = 'x'"_qs), AppError);
 }
 
+TEST(RecordSet, AnEmptyTextMatchesEveryPatternThatTakesAnyText) {
+    auto set = shipments();
+    add(*set, u"A"_qs);              // no date
+    add(*set, u"B"_qs, u"x"_qs);
+    set->setFiltered(true);
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {u"DATA LIKE '%'"_qs, {u"A"_qs, u"B"_qs}},
+        {u"DATA LIKE '%%'"_qs, {u"A"_qs, u"B"_qs}},
+        {u"DATA = ''"_qs, {u"A"_qs}},
+        {u"DATA LIKE ''"_qs, {u"A"_qs}},
+        {u"DATA LIKE 'x%'"_qs, {u"B"_qs}},
+    };
+    for (const auto& [filter, expected] : cases) {
+        set->setFilter(filter);
+        EXPECT_EQ(columnValues(*set, u"EMBARQUE"_qs), expected) << filter.toStdString();
+    }
+}
+
 TEST(RecordSet, InMemorySetsAreRecreatedEmpty) {
     auto set = shipments();
     add(*set, u"A"_qs);

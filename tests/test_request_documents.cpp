@@ -83,6 +83,9 @@ TEST(ValueFormats, Table) {
     }
     EXPECT_EQ(screenDate(u"01/02/24"_qs), u"20240201"_qs);
     EXPECT_THROW(fieldTextAsDate(u"31/02/2024"_qs), AppError);
+    // Only what a date box can hold: one or two digits for day and month, up to four for the year.
+    for (const char16_t* text : {u"31/12/9991231", u"31/12/-5", u"+1/12/2024", u"001/12/2024"})
+        EXPECT_THROW(fieldTextAsDate(QString::fromUtf16(text)), AppError) << QString::fromUtf16(text).toStdString();
     EXPECT_TRUE(filled(u"01/02/2024"_qs));
     EXPECT_FALSE(filled(u"  /  /    "_qs));
     EXPECT_TRUE(notEmpty(u"  /  /    "_qs));

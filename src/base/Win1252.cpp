@@ -13,6 +13,9 @@ char encodeOne(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (std::size_t i = 0; i < kHighControls.size(); ++i)
         if (kHighControls[i] == c && c != 0) return static_cast<char>(0x80 + i);
+    // The five undefined bytes decode to the control characters of the same number: they go back
+    // as they came, so that a text read and written again keeps every byte.
+    if (c >= 0x80 && c <= 0x9F && kHighControls[c - 0x80] == 0) return static_cast<char>(c);
     return '?';
 }
 } // namespace

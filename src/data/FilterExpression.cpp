@@ -44,6 +44,9 @@ FilterExpression FilterExpression::parse(const QString& expression) {
 }
 
 bool FilterExpression::matches(QStringView value, Qt::CaseSensitivity cs) const {
+    // An empty field may hold a null string; Qt's start and end tests would refuse it even an
+    // empty pattern, so it is read as the empty text it stands for.
+    if (value.isNull()) value = QStringView(u"");
     if (!like_) return value.compare(literal_, cs) == 0;
     // segments_ holds at least one entry; the first is anchored at the start, the last at the end.
     const qsizetype last = segments_.size() - 1;
