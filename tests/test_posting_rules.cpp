@@ -7,11 +7,7 @@ namespace {
 class PostingRules : public ::testing::Test {
 protected:
     void openProcess(int code) {
-        RecordSet& processo = dm->cdsProcesso();
-        processo.close();
-        processo.clearParams();
-        processo.setParam(u"NUM_CODIGO"_qs, code);
-        processo.open();
+        ::openProcess(*dm, code);
     }
 
     void addItem(const QString& product) {

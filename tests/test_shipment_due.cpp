@@ -29,11 +29,7 @@ protected:
     }
 
     void openProcess(int code) {
-        RecordSet& processo = dm->cdsProcesso();
-        processo.close();
-        processo.clearParams();
-        processo.setParam(u"NUM_CODIGO"_qs, code);
-        processo.open();
+        ::openProcess(*dm, code);
     }
 
     // Runs the handler on <RESPONSE> holding `content`.

@@ -74,11 +74,8 @@ protected:
     }
 
     void openProcess(int code) {
+        ::openProcess(*dm, code);
         RecordSet& processo = dm->cdsProcesso();
-        processo.close();
-        processo.clearParams();
-        processo.setParam(u"NUM_CODIGO"_qs, code);
-        processo.open();
         boxes.texts[u"edtProcesso"_qs] = processo.text(u"REFERENCIA"_qs);
     }
 

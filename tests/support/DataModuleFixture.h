@@ -2,6 +2,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestDatabase.h"
 
+#include "data/RecordSet.h"
 #include "data/TDM.h"
 
 #include <memory>
@@ -27,3 +28,12 @@ struct DataModuleFixture {
     ScriptedPrompts prompts;
     int quitRequests = 0;
 };
+
+// Loads the tree of one process, as the search does once a process is chosen.
+inline void openProcess(TDM& dm, int code) {
+    RecordSet& processo = dm.cdsProcesso();
+    processo.close();
+    processo.clearParams();
+    processo.setParam(u"NUM_CODIGO"_qs, code);
+    processo.open();
+}
